@@ -1,0 +1,2 @@
+// The image library: device-independent bitmap routines as free functions.
+#pragma once

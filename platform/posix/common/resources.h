@@ -1,0 +1,28 @@
+// The executable's resources on POSIX: the table generated from res/SplashWnd.rc at build
+// time, in Win32's binary resource formats (RT_BITMAP holds a packed DIB, RT_STRING blocks of
+// 16 counted strings, RT_ACCELERATOR 8-byte entries, RT_MENU and RT_DIALOG standard
+// templates, RT_GROUP_ICON and RT_ICON as in an .exe).
+#pragma once
+
+#include "windef.h"
+
+#include <cstddef>
+#include <span>
+
+namespace posix::res
+{
+
+struct Resource
+{
+    WORD type; // RT_* numeric type
+    WORD id;
+    std::span<const BYTE> data;
+};
+
+// Every resource linked into this executable.
+std::span<const Resource> ModuleResources();
+
+// The resource of that type and id, or null.
+const Resource* Find(WORD type, WORD id);
+
+} // namespace posix::res

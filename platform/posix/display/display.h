@@ -1,0 +1,79 @@
+// The seam between the Win32 layer and a display. One backend is chosen at start-up
+// (Current()) from SPLASHWND_DISPLAY: "headless[:WxHxD]" or "x11"; unset, the first backend
+// that starts wins, and headless always starts. Nothing outside display/ knows which one runs.
+//
+// GDI draws window pixels into Screen(), an image of the whole screen in the display's
+// format, then calls Present() for the area it changed. user32 tells the backend where its
+// top-level windows are and gets input back as InputEvents.
+#pragma once
+
+#include "windef.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace posix::display
+{
+
+// The screen image. Rows are top-down, stride bytes apart, each pixel bitsPerPixel bits
+// (1, 4, 8, 16 as 5-6-5, 24 as B,G,R, 32 as B,G,R,x), the layout of a top-down DIB.
+struct Framebuffer
+{
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 32;
+    int stride = 0;
+    std::vector<std::uint8_t> bits;
+    // Palette devices (8 bits per pixel and fewer): the system palette, as RGB.
+    std::vector<COLORREF> systemPalette;
+};
+
+struct InputEvent
+{
+    enum class Kind
+    {
+        KeyDown,
+        KeyUp,
+        ButtonDown,
+        ButtonUp,
+        Motion,
+    };
+    Kind kind = Kind::Motion;
+    POINT screen{};    // pointer position, screen coordinates
+    UINT virtualKey{}; // VK_* for key events
+    int button{};      // 1 left, 2 middle, 3 right for button events
+    bool altDown{};    // a key-down with Alt held becomes WM_SYSKEYDOWN
+};
+
+using InputSink = std::function<void(const InputEvent&)>;
+
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+
+    virtual const char* Name() const = 0;
+    virtual RECT WorkArea() const = 0;
+    virtual Framebuffer& Screen() = 0;
+
+    // A top-level window, named by its handle, at rect in screen coordinates.
+    virtual void ShowWindow(HWND hwnd, const RECT& rect, bool topMost) = 0;
+    virtual void HideWindow(HWND hwnd) = 0;
+    virtual void MoveWindow(HWND hwnd, const RECT& rect) = 0;
+    virtual void SetTopMost(HWND hwnd, bool topMost) = 0;
+
+    // Screen pixels inside rect changed.
+    virtual void Present(const RECT& rect) = 0;
+
+    // Input: the message loop watches EventFd() (-1: nothing to watch) and calls
+    // ReadEvents when it is readable, and also before it blocks.
+    virtual int EventFd() const = 0;
+    virtual void ReadEvents(const InputSink& sink) = 0;
+};
+
+// The backend in use; chosen and started on first call.
+Backend& Current();
+
+} // namespace posix::display
