@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the given kinds of work need, when they are missing.
+#   scripts/deps.sh build       compiler, CMake, Python (resource generation)
+#   scripts/deps.sh test        build + GoogleTest
+#   scripts/deps.sh windows     MinGW-w64 cross compiler and resource compiler
+set -euo pipefail
+
+packages=()
+for kind in "$@"; do
+    case "$kind" in
+        build) packages+=(g++ cmake make python3) ;;
+        test) packages+=(g++ cmake make python3 libgtest-dev) ;;
+        windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64) ;;
+        *) echo "deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "deps.sh: need root to install: ${missing[*]}" >&2; exit 1; }
+    sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything and runs all tests: the POSIX build with sanitizers and its unit and
+# process-level tests, then the Windows cross-build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh test windows
+jobs=$(nproc)
+
+cmake --preset test
+cmake --build --preset test -j"$jobs"
+ctest --preset test -j"$jobs"
+
+cmake --preset windows
+cmake --build --preset windows -j"$jobs"
+echo "Windows build:" $(find build/windows -name "*.exe" -printf "%P ")

@@ -1,0 +1,47 @@
+// The splash window: the one top-most popup that shows the picture until its timer, a key or
+// mouse-button press, or the host dismisses it.
+#pragma once
+
+#include "afxwin.h"
+
+class CSplashWnd : public CWnd
+{
+public:
+    CSplashWnd();
+    ~CSplashWnd() override;
+
+    static void SetSplashEnabled(BOOL bEnable);
+    static void ShowSplash(CWnd* pParentWnd);
+    static BOOL FilterAppMessage(MSG* pMsg);
+
+    BOOL Create(CWnd* pParentWnd);
+    void DismissSplash();
+
+    static CSplashWnd* s_pSplashWnd;
+    static BOOL s_bSplashEnabled;
+    static BOOL s_bInSplashPaletteChange;
+
+    CBitmap m_bitmap;     // the built-in picture
+    UINT_PTR m_nTimerID;  // 0 while no timer runs
+
+protected:
+    const AFX_MSGMAP* GetMessageMap() const override;
+    static const AFX_MSGMAP* GetThisMessageMap();
+    void PostNcDestroy() override;
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnPaint();
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnDestroy();
+    void OnPaletteChanged(CWnd* pFocusWnd);
+    BOOL OnQueryNewPalette();
+};
+
+// How a window answers the system's palette messages: realize the loaded image's palette
+// in its client area, then either recolour what is there or repaint it.
+enum class PaletteRefresh
+{
+    UpdateColors,
+    Repaint,
+};
+void RealizeSplashPalette(CWnd* pWnd, PaletteRefresh refresh);
