@@ -1,0 +1,36 @@
+// Test interface of the kernel32 subset: overrides and failure injection that tests use to
+// reach error paths. The program never calls it.
+#pragma once
+
+#include "windef.h"
+
+#include <cstddef>
+#include <string>
+
+namespace posixtest
+{
+
+// GetModuleFileNameW reports this path instead of the executable's; empty restores the real one.
+void SetModuleFileName(std::u16string path);
+
+// The next count GlobalAlloc / GlobalReAlloc calls fail (null, ERROR_NOT_ENOUGH_MEMORY).
+void FailNextGlobalAllocs(int count);
+// The next count GlobalLock calls on a live block fail (null, ERROR_DISCARDED).
+void FailNextGlobalLocks(int count);
+// Blocks allocated from now on report GlobalSize rounded up to a multiple of granularity
+// (1: exact, the default); the extra bytes are real and usable.
+void SetGlobalSizeGranularity(SIZE_T granularity);
+// Global memory blocks allocated and not yet freed.
+std::size_t LiveGlobalBlocks();
+
+// The next count calls of that kind fail with the given error code.
+void FailNextReadFile(int count, DWORD error);
+void FailNextWriteFile(int count, DWORD error);
+void FailNextGetFileSize(int count, DWORD error); // GetFileSize and GetFileSizeEx
+// Kernel handles (files) open now.
+std::size_t OpenKernelHandles();
+
+// Clears every override and pending failure above.
+void ResetKernel();
+
+} // namespace posixtest
