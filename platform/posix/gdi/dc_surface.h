@@ -1,0 +1,26 @@
+// Where a DC draws: its pixels, its origin in them and its clip.
+#pragma once
+
+#include "pixels.h"
+
+namespace posix::gdi
+{
+
+struct DcSurface
+{
+    PixelView view;
+    POINT origin{};      // logical (0, 0) in the view
+    RECT clip{};         // drawable part of the view, view coordinates
+    bool screen = false; // drawing must be presented
+};
+
+// False when the DC has nothing to draw into (a window that is not showing).
+bool SurfaceOf(const DcObject& dc, DcSurface& out);
+
+// Bits per pixel of bitmaps compatible with the DC (null: the screen).
+int CompatibleDepth(HDC hdc);
+
+// Tells the display what changed, in view coordinates.
+void PresentChange(const DcSurface& surface, const RECT& changed);
+
+} // namespace posix::gdi

@@ -1,0 +1,120 @@
+// CreateDIBitmap and SetDIBits: DIB pixels into device bitmaps, colours matched to the
+// bitmap's format.
+#include "dib_bitmaps.h"
+#include "byte_reader.h"
+#include "dc_surface.h"
+#include "pixels.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace posix::gdi
+{
+
+void StoreDecoded(Surface& surface, const DecodedDib& decoded)
+{
+    const PixelView view = ViewOf(surface);
+    const int width = std::min(surface.width, decoded.width);
+    const int height = std::min(surface.height, decoded.height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto i = static_cast<size_t>(y) * static_cast<size_t>(decoded.width) +
+                           static_cast<size_t>(x);
+            if (decoded.written[i])
+                WriteColor(view, x, y, decoded.pixels[i]);
+        }
+}
+
+HBITMAP BitmapFromDib(HDC hdc, const DibInfo& info, std::span<const BYTE> bits)
+{
+    DecodedDib decoded;
+    if (!DecodeDib(info, bits, 0, info.height, decoded))
+        return nullptr;
+    const HBITMAP handle = NewBitmap(info.width, info.height, CompatibleDepth(hdc));
+    if (handle)
+        StoreDecoded(LookupAs<BitmapObject>(handle)->surface, decoded);
+    return handle;
+}
+
+} // namespace posix::gdi
+
+using namespace posix::gdi;
+
+namespace
+{
+
+bool ParseInfoArgument(const BITMAPINFO* pbmi, UINT usage, DibInfo& info)
+{
+    // Colour tables of palette indexes are not supported; every caller passes RGB.
+    if (usage != DIB_RGB_COLORS || !pbmi)
+    {
+        SetError(kErrorInvalidParameter);
+        return false;
+    }
+    return ParseDibInfo(InfoBytes(pbmi), info);
+}
+
+std::span<const BYTE> BitsArgument(const void* bits, const DibInfo& info, int lines)
+{
+    return {static_cast<const BYTE*>(bits), BitsBytes(info, lines)};
+}
+
+} // namespace
+
+HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit,
+                              const void* pjBits, const BITMAPINFO* pbmi, UINT iUsage)
+{
+    if (hdc && !LookupDc(hdc))
+    {
+        SetError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    if (!pbmih || pbmih->biSize < sizeof(BITMAPINFOHEADER) || pbmih->biWidth <= 0 ||
+        pbmih->biHeight == 0)
+    {
+        SetError(kErrorInvalidParameter);
+        return nullptr;
+    }
+    if (!(flInit & CBM_INIT) || !pjBits)
+        return NewBitmap(pbmih->biWidth, std::abs(pbmih->biHeight), CompatibleDepth(hdc));
+    DibInfo info;
+    if (!ParseInfoArgument(pbmi, iUsage, info))
+        return nullptr;
+    // The bitmap takes its size from the header argument, its pixels from the DIB.
+    DecodedDib decoded;
+    if (!DecodeDib(info, BitsArgument(pjBits, info, info.height), 0, info.height, decoded))
+        return nullptr;
+    const HBITMAP handle =
+        NewBitmap(pbmih->biWidth, std::abs(pbmih->biHeight), CompatibleDepth(hdc));
+    if (handle)
+        StoreDecoded(LookupAs<BitmapObject>(handle)->surface, decoded);
+    return handle;
+}
+
+int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits,
+                     const BITMAPINFO* lpbmi, UINT ColorUse)
+{
+    BitmapObject* bitmap = LookupAs<BitmapObject>(hbm);
+    if ((hdc && !LookupDc(hdc)) || !bitmap || bitmap->shared)
+    {
+        SetError(kErrorInvalidHandle);
+        return 0;
+    }
+    DibInfo info;
+    if (!lpBits || !ParseInfoArgument(lpbmi, ColorUse, info))
+        return 0;
+    if (info.RunLength())
+    {
+        start = 0;
+        cLines = static_cast<UINT>(info.height);
+    }
+    const int first = static_cast<int>(std::min<UINT>(start, static_cast<UINT>(info.height)));
+    const int lines =
+        static_cast<int>(std::min<UINT>(cLines, static_cast<UINT>(info.height - first)));
+    DecodedDib decoded;
+    if (!DecodeDib(info, BitsArgument(lpBits, info, lines), first, lines, decoded))
+        return 0;
+    StoreDecoded(bitmap->surface, decoded);
+    return lines;
+}

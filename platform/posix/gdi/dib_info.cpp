@@ -1,0 +1,236 @@
+// DIB headers (40, 108 and 124 bytes and the sizes between), colour tables and uncompressed
+// or bit-field pixel rows.
+#include "dib_info.h"
+#include "byte_reader.h"
+#include "objects.h"
+
+#include <bit>
+
+namespace posix::gdi
+{
+namespace
+{
+
+constexpr DWORD kInfoHeaderSize = 40;
+constexpr DWORD kLargestHeaderSize = 124;
+constexpr LONG kMaxDimension = 1 << 16;
+
+bool IsDepth(int bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+size_t TableEntries(int bitCount, DWORD clrUsed)
+{
+    if (bitCount <= 8)
+    {
+        const size_t full = size_t{1} << bitCount;
+        return clrUsed == 0 || clrUsed > full ? full : clrUsed;
+    }
+    return clrUsed;
+}
+
+bool Fail()
+{
+    SetError(kErrorInvalidParameter);
+    return false;
+}
+
+// One channel of a bit-field pixel, scaled to 8 bits.
+BYTE Channel(std::uint32_t pixel, DWORD mask)
+{
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const int width = std::popcount(mask >> shift);
+    const std::uint32_t value = (pixel & mask) >> shift;
+    if (width >= 8)
+        return static_cast<BYTE>(value >> (width - 8));
+    // Replicates the bits until a byte is full, so full scale stays full scale.
+    std::uint32_t scaled = 0;
+    int filled = 0;
+    for (; filled < 8; filled += width)
+        scaled = (scaled << width) | value;
+    return static_cast<BYTE>(scaled >> (filled - 8));
+}
+
+} // namespace
+
+bool ParseDibInfo(std::span<const BYTE> bytes, DibInfo& info)
+{
+    ByteReader reader(bytes);
+    const auto size = reader.U32();
+    const auto width = reader.S32();
+    const auto height = reader.S32();
+    const auto planes = reader.U16();
+    const auto bitCount = reader.U16();
+    const auto compression = reader.U32();
+    const auto sizeImage = reader.U32();
+    reader.Skip(8); // pixels per metre
+    const auto clrUsed = reader.U32();
+    if (!size || !clrUsed || !planes || *size < kInfoHeaderSize || *size > kLargestHeaderSize)
+        return Fail();
+    if (*width <= 0 || *width > kMaxDimension || *height == 0 || *height > kMaxDimension ||
+        *height < -kMaxDimension || !IsDepth(*bitCount))
+        return Fail();
+    info.headerSize = *size;
+    info.width = *width;
+    info.height = *height < 0 ? -*height : *height;
+    info.topDown = *height < 0;
+    info.bitCount = *bitCount;
+    info.compression = *compression;
+    info.sizeImage = *sizeImage;
+    switch (info.compression)
+    {
+    case BI_RGB:
+        break;
+    case BI_RLE8:
+    case BI_RLE4:
+        // Run-length DIBs are bottom-up, and their data is as long as biSizeImage says.
+        if (info.bitCount != (info.compression == BI_RLE8 ? 8 : 4) || info.topDown ||
+            info.sizeImage == 0)
+            return Fail();
+        break;
+    case BI_BITFIELDS:
+        if (info.bitCount != 16 && info.bitCount != 32)
+            return Fail();
+        break;
+    default:
+        return Fail();
+    }
+
+    // The masks follow a 40-byte header and open the larger ones: the same place either way.
+    if (!reader.Seek(kInfoHeaderSize))
+        return Fail();
+    if (info.compression == BI_BITFIELDS)
+    {
+        for (DWORD& mask : info.masks)
+            mask = reader.U32().value_or(0);
+        if (info.masks[0] == 0 && info.masks[1] == 0 && info.masks[2] == 0)
+            return Fail();
+    }
+    else if (info.bitCount == 16)
+        info.masks = {0x7C00, 0x03E0, 0x001F};
+    else
+        info.masks = {0xFF0000, 0x00FF00, 0x0000FF};
+
+    size_t tableStart = info.headerSize;
+    if (info.compression == BI_BITFIELDS && info.headerSize == kInfoHeaderSize)
+        tableStart += 3 * sizeof(DWORD);
+    if (!reader.Seek(tableStart))
+        return Fail();
+    const size_t entries = TableEntries(info.bitCount, *clrUsed);
+    info.colors.clear();
+    for (size_t i = 0; i < entries; ++i)
+    {
+        const auto quad = reader.U32();
+        if (!quad)
+            return Fail();
+        info.colors.push_back(RGB(static_cast<BYTE>(*quad >> 16), static_cast<BYTE>(*quad >> 8),
+                                  static_cast<BYTE>(*quad)));
+    }
+    if (info.bitCount > 8)
+        info.colors.clear(); // an optimisation table only; true-colour pixels carry RGB
+    info.infoBytes = reader.Position();
+    return true;
+}
+
+std::span<const BYTE> InfoBytes(const BITMAPINFO* info)
+{
+    if (!info)
+        return {};
+    const auto* start = reinterpret_cast<const BYTE*>(info);
+    // The fixed part first, then as much as its fields say follows.
+    BITMAPINFOHEADER header{};
+    ByteReader first(std::span<const BYTE>(start, sizeof header));
+    const auto size = first.U32();
+    if (!size || *size < kInfoHeaderSize || *size > kLargestHeaderSize)
+        return {};
+    header.biSize = *size;
+    first.Skip(10);
+    header.biBitCount = first.U16().value_or(0);
+    header.biCompression = first.U32().value_or(0);
+    first.Skip(12);
+    header.biClrUsed = first.U32().value_or(0);
+    size_t total = header.biSize;
+    if (header.biCompression == BI_BITFIELDS && header.biSize == kInfoHeaderSize)
+        total += 3 * sizeof(DWORD);
+    const size_t entries = header.biBitCount <= 8 || header.biClrUsed <= 256
+                               ? TableEntries(header.biBitCount, header.biClrUsed)
+                               : 0;
+    total += entries * sizeof(RGBQUAD);
+    return {start, total};
+}
+
+size_t BitsBytes(const DibInfo& info, int lines)
+{
+    if (info.RunLength())
+        return info.sizeImage;
+    return info.Stride() * static_cast<size_t>(lines);
+}
+
+bool DecodeDib(const DibInfo& info, std::span<const BYTE> bits, int first, int lines,
+               DecodedDib& out)
+{
+    out.width = info.width;
+    out.height = info.height;
+    out.pixels.assign(static_cast<size_t>(info.width) * info.height, 0);
+    out.written.assign(out.pixels.size(), 0);
+    if (info.RunLength())
+    {
+        DecodeRunLength(info, bits, out);
+        return true;
+    }
+    if (first < 0 || lines < 0 || first > info.height)
+        return Fail();
+    if (lines > info.height - first)
+        lines = info.height - first;
+    ByteReader reader(bits);
+    const size_t stride = info.Stride();
+    for (int row = 0; row < lines; ++row)
+    {
+        const auto rowBytes = reader.Take(stride);
+        if (!rowBytes)
+            return Fail();
+        const int scan = first + row;
+        const int y = info.topDown ? scan : info.height - 1 - scan;
+        ByteReader pixels(*rowBytes);
+        if (info.bitCount <= 8)
+        {
+            const int perByte = 8 / info.bitCount;
+            const unsigned mask = (1u << info.bitCount) - 1;
+            for (int x = 0; x < info.width; x += perByte)
+            {
+                const BYTE byte = pixels.U8().value_or(0);
+                for (int k = 0; k < perByte && x + k < info.width; ++k)
+                {
+                    const unsigned index = (byte >> (8 - info.bitCount * (k + 1))) & mask;
+                    out.Put(x + k, y, index < info.colors.size() ? info.colors[index] : 0);
+                }
+            }
+            continue;
+        }
+        for (int x = 0; x < info.width; ++x)
+        {
+            std::uint32_t pixel = 0;
+            if (info.bitCount == 16)
+                pixel = pixels.U16().value_or(0);
+            else if (info.bitCount == 24)
+            {
+                const BYTE b = pixels.U8().value_or(0);
+                const BYTE g = pixels.U8().value_or(0);
+                const BYTE r = pixels.U8().value_or(0);
+                out.Put(x, y, RGB(r, g, b));
+                continue;
+            }
+            else
+                pixel = pixels.U32().value_or(0);
+            out.Put(x, y,
+                    RGB(Channel(pixel, info.masks[0]), Channel(pixel, info.masks[1]),
+                        Channel(pixel, info.masks[2])));
+        }
+    }
+    return true;
+}
+
+} // namespace posix::gdi

@@ -1,0 +1,66 @@
+// The format of a DIB (header, masks, colour table), parsed and checked, and its pixels
+// decoded to RGB.
+#pragma once
+
+#include "windows.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace posix::gdi
+{
+
+struct DibInfo
+{
+    DWORD headerSize = 0;
+    int width = 0;
+    int height = 0; // rows, always positive
+    bool topDown = false;
+    int bitCount = 0;
+    DWORD compression = BI_RGB;
+    DWORD sizeImage = 0;
+    std::array<DWORD, 3> masks{}; // red, green, blue for 16 and 32 bpp
+    std::vector<COLORREF> colors;
+    size_t infoBytes = 0; // header, masks of a 40-byte header, colour table
+
+    size_t Stride() const { return ((static_cast<size_t>(width) * bitCount + 31) / 32) * 4; }
+    bool RunLength() const { return compression == BI_RLE8 || compression == BI_RLE4; }
+};
+
+// Parses a BITMAPINFO at the start of bytes; false (error set) when malformed.
+bool ParseDibInfo(std::span<const BYTE> bytes, DibInfo& info);
+
+// The bytes of the BITMAPINFO at info as its header says (header, masks, colour table);
+// empty when its header is not one we read.
+std::span<const BYTE> InfoBytes(const BITMAPINFO* info);
+
+// Pixels decoded from DIB bits, top-down; pixels a run-length stream skips stay unwritten.
+struct DecodedDib
+{
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    std::vector<std::uint8_t> written;
+
+    void Put(int x, int y, COLORREF color)
+    {
+        const auto i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+        pixels[i] = color;
+        written[i] = 1;
+    }
+};
+
+// Bytes of pixel data that lines rows of this DIB take (the whole stream for run-length).
+size_t BitsBytes(const DibInfo& info, int lines);
+
+// Decodes lines rows starting at scan line first (counted from the bottom for bottom-up
+// DIBs). Run-length data must hold the whole image. False (error set) when it cannot.
+bool DecodeDib(const DibInfo& info, std::span<const BYTE> bits, int first, int lines,
+               DecodedDib& out);
+
+// Run-length streams (BI_RLE8 / BI_RLE4): every pixel decoded before the data ends is kept.
+void DecodeRunLength(const DibInfo& info, std::span<const BYTE> bits, DecodedDib& out);
+
+} // namespace posix::gdi
