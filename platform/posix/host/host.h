@@ -12,7 +12,8 @@
 namespace posix::host
 {
 
-// Starts listening (idempotent). Called when the process creates its first window.
+// Starts listening (idempotent and cheap). Called when the process creates a window; a forked
+// child forgets its parent's endpoint and listens anew on its next call.
 // Returns false, with a message on stderr, when the endpoint cannot be set up.
 bool EnsureListening();
 
@@ -22,14 +23,18 @@ std::string EndpointDirectory();
 // Sends msg to a window of another process and waits for its window procedure's result.
 // timeoutMs < 0 waits without limit. std::nullopt when the owner cannot be reached, the
 // window is unknown there (the owner answers 0 then, which is reported as 0, not nullopt),
-// or the wait timed out.
-std::optional<LRESULT> SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                  int timeoutMs);
+// or the wait timed out. Last error on failure: ERROR_TIMEOUT, ERROR_INVALID_WINDOW_HANDLE, or
+// ERROR_MESSAGE_SYNC_ONLY for a message whose parameters are pointers (never sent across).
+std::optional<LRESULT> SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int timeoutMs);
 
-// Queues msg for a window of another process. False when the owner cannot be reached.
+// Queues msg for a window of another process. False, with ERROR_INVALID_WINDOW_HANDLE, when
+// the owner cannot be reached or does not know the window; with ERROR_MESSAGE_SYNC_ONLY for a
+// message that carries pointers. An owner busy outside its message loop for over a second
+// counts as reached: the message waits in its socket.
 bool PostRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// Asks every other live process of this user for a window (FindWindowW semantics).
+// Asks every other live process of this user for a window (FindWindowW semantics), in pid
+// order, a few seconds at most per process. Integer atoms as names find nothing here.
 HWND FindRemote(LPCWSTR className, LPCWSTR windowName);
 
 // True when the owner process answers that hwnd is one of its live windows.

@@ -1,0 +1,22 @@
+// Where endpoints live: one private directory per user, checked before every use.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace posix::host
+{
+
+// The checked endpoint directory, created (mode 0700) when missing. nullopt, with the reason
+// in *error, when it is not a real directory of ours that no one else can enter.
+// Environment SPLASHWND_ENDPOINT_DIR replaces the directory; it exists for tests only.
+std::optional<std::string> CheckedEndpointDirectory(std::string* error);
+
+// The socket path of process pid inside dir.
+std::string SocketPath(const std::string& dir, pid_t pid);
+
+// The pid a directory entry's name stands for ("<pid>.sock"), or nullopt.
+std::optional<pid_t> PidFromSocketName(const std::string& name);
+
+} // namespace posix::host

@@ -1,0 +1,28 @@
+// Test interface of the host endpoint: the raw wire format, so tests can speak to an
+// endpoint as a misbehaving peer would. The program never calls it.
+#pragma once
+
+#include "windef.h"
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace posixtest
+{
+
+// Bytes of a well-formed request.
+std::vector<std::byte> HostSendRequest(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+std::vector<std::byte> HostIsWindowRequest(HWND hwnd);
+
+// The size of every reply, and the value a reply carries (nullopt-like: false when the
+// bytes are not a reply to a SEND).
+inline constexpr std::size_t kHostReplySize = 24;
+bool HostSendReplyValue(const std::vector<std::byte>& reply, LRESULT* value);
+
+// The socket path of process pid in the endpoint directory ("" when the directory is
+// refused).
+std::string HostSocketPath(pid_t pid);
+
+} // namespace posixtest
