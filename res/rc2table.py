@@ -267,6 +267,8 @@ class Parser:
         return tok is not None and tok.kind in ("name", "punct") and tok.value.upper() in values
 
     def expect(self, *values):
+        if self.peek() is None:
+            self.fail("unexpected end of script")
         if not self.at(*values):
             self.fail(f"expected {' or '.join(values)}, found {self.peek()}")
         return self.next().value.upper()

@@ -1,0 +1,178 @@
+"""Starts the real SplashWnd program in a private sandbox and drives it with splashctl.
+
+Each Program gets a fresh folder holding a copy of the executable and (optionally) its
+"Program Settings.ini", and a fresh private endpoint directory, so that tests running side
+by side never see each other's program. The executables come from SPLASHWND_EXE and
+SPLASHCTL_EXE.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+# Exit codes of splashctl.
+OK, USAGE, NOT_RUNNING, TIMED_OUT, FAILED = 0, 1, 2, 3, 4
+
+# Generous bounds: CI machines may have two busy cores.
+START_TIMEOUT_S = 15.0
+END_TIMEOUT_S = 10.0
+CTL_TIMEOUT_S = 15.0
+
+# The hide-then-wait of a dismissal.
+DISMISS_WAIT_S = 0.5
+
+WM_SPLASH_CONTROL = 0x0569
+WM_SPLASH_GETWINDOW = 0x0464
+
+MISSING = object()  # no settings file at all
+
+
+def executables():
+    exe, ctl = os.environ.get("SPLASHWND_EXE"), os.environ.get("SPLASHCTL_EXE")
+    if not exe or not ctl:
+        raise unittest.SkipTest("SPLASHWND_EXE and SPLASHCTL_EXE name the executables")
+    for path in (exe, ctl):
+        if not os.access(path, os.X_OK):
+            raise unittest.SkipTest(f"{path} is not built")
+    return exe, ctl
+
+
+def settings_text(time_value):
+    """The settings file for a "SplashWndTime" value (None: the section without the key)."""
+    lines = ["[OEM]"]
+    if time_value is not None:
+        lines.append(f"SplashWndTime={time_value}")
+    return "\r\n".join(lines) + "\r\n"
+
+
+class Program:
+    """One run of the program. Use as a context manager; the program is killed on exit."""
+
+    def __init__(self, settings=None, display="headless"):
+        self.exe_src, self.ctl = executables()
+        self.settings, self.display = settings, display
+        self.proc = None
+        self.started_at = None
+        self._dirs = []
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self):
+        home = tempfile.mkdtemp(prefix="splashwnd-run-")
+        endpoints = tempfile.mkdtemp(prefix="splashwnd-ep-")  # mkdtemp makes it mode 0700
+        self._dirs += [home, endpoints]
+        self.exe = os.path.join(home, os.path.basename(self.exe_src))
+        shutil.copy2(self.exe_src, self.exe)
+        if self.settings is not MISSING:
+            text = self.settings if self.settings is not None else settings_text(None)
+            with open(os.path.join(home, "Program Settings.ini"), "w", newline="") as f:
+                f.write(text)
+        self.env = dict(os.environ, SPLASHWND_DISPLAY=self.display,
+                        SPLASHWND_ENDPOINT_DIR=endpoints)
+        self.env.pop("DISPLAY", None)
+        self.started_at = time.monotonic()
+        self.proc = subprocess.Popen([self.exe], cwd=home, env=self.env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT)
+
+    def stop(self):
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.kill()
+        if self.proc is not None:
+            self.proc.wait()
+            self.proc.stdout.close()
+        for d in self._dirs:
+            shutil.rmtree(d, ignore_errors=True)
+        self._dirs = []
+
+    def output(self):
+        """What the program wrote, once it has ended (for failure messages)."""
+        if self.proc.poll() is None:
+            return ""
+        return self.proc.stdout.read().decode(errors="replace")
+
+    # ---- splashctl ----
+
+    def ctl_run(self, *args, timeout=CTL_TIMEOUT_S):
+        """Runs splashctl; returns (exit code, stdout, stderr)."""
+        r = subprocess.run([self.ctl, *map(str, args)], env=self.env, capture_output=True,
+                           text=True, timeout=timeout)
+        return r.returncode, r.stdout.strip(), r.stderr.strip()
+
+    def ctl(self, *args, timeout=CTL_TIMEOUT_S):
+        """Runs splashctl and insists that it succeeds; returns its output."""
+        rc, out, err = self.ctl_run(*args, timeout=timeout)
+        if rc != OK:
+            raise AssertionError(f"splashctl {' '.join(map(str, args))} exited {rc}: {err}"
+                                 f"\nprogram: {self.describe()}")
+        return out
+
+    def wait_ready(self):
+        """Waits until the program's main window answers; the splash exists by then."""
+        rc, _, err = self.ctl_run("wait", "--timeout", int(START_TIMEOUT_S * 1000),
+                                  timeout=START_TIMEOUT_S + 10)
+        if rc != OK:
+            raise AssertionError(f"the program did not come up (splashctl wait: {rc} {err}); "
+                                 f"program: {self.describe()}")
+        return self
+
+    def splash_window(self):
+        """The splash window's handle as the frame reports it (0 when none)."""
+        return int(self.ctl("window"), 16)
+
+    def post(self, target, msg, wparam=0, lparam=0):
+        self.ctl("post", target, msg, wparam, lparam)
+
+    def send(self, target, msg, wparam=0, lparam=0):
+        return int(self.ctl("send", target, msg, wparam, lparam), 16)
+
+    # ---- the process ----
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def describe(self):
+        code = self.proc.poll()
+        if code is None:
+            return "still running"
+        return f"ended with {code}: {self.output()!r}"
+
+    def wait_end(self, timeout=END_TIMEOUT_S):
+        """The exit code once the program has ended, or None if it still runs."""
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def elapsed(self):
+        return time.monotonic() - self.started_at
+
+
+class ProgramTest(unittest.TestCase):
+    """Assertions on a program's life."""
+
+    def run_program(self, settings=None):
+        program = Program(settings)
+        self.addCleanup(program.stop)
+        program.start()
+        return program
+
+    def assertEndsByItself(self, program, at_least_s=0.0, timeout=END_TIMEOUT_S):
+        code = program.wait_end(timeout)
+        self.assertIsNotNone(code, f"the program still runs after {timeout} s")
+        self.assertEqual(code, 0, f"the program {program.describe()}")
+        if at_least_s:
+            self.assertGreaterEqual(program.elapsed(), at_least_s, "the program ended too soon")
+
+    def assertStaysUp(self, program, for_s):
+        code = program.wait_end(for_s)
+        self.assertIsNone(code, f"the program ended within {for_s} s: {program.describe()}")
+        self.assertNotEqual(program.splash_window(), 0, "the splash window is gone")

@@ -1,0 +1,101 @@
+"""The host's messages to the program's hidden main window, through splashctl."""
+
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from splashrun import (DISMISS_WAIT_S, NOT_RUNNING, OK, TIMED_OUT, USAGE, WM_SPLASH_CONTROL,
+                       WM_SPLASH_GETWINDOW, ProgramTest, executables, settings_text)
+
+NO_TIMER = settings_text("0")
+
+
+class Keep(ProgramTest):
+    def test_keep_outlasts_several_timer_periods_then_close_ends(self):
+        program = self.run_program(settings_text("700")).wait_ready()
+        self.assertEqual(program.send("frame", WM_SPLASH_CONTROL, 0), 0)
+        self.assertStaysUp(program, 2.5)
+        program.ctl("close")
+        self.assertEndsByItself(program)
+
+    def test_keep_does_not_stop_a_key_press_from_dismissing(self):
+        program = self.run_program(settings_text("700")).wait_ready()
+        program.ctl("keep")
+        posted = time.monotonic()
+        program.post("splash", "WM_KEYDOWN", 0x20)
+        self.assertEndsByItself(program)
+        self.assertGreaterEqual(time.monotonic() - posted, DISMISS_WAIT_S - 0.1)
+
+
+class Quit(ProgramTest):
+    def test_close_to_frame_hides_waits_and_ends(self):
+        program = self.run_program(NO_TIMER).wait_ready()
+        self.assertNotEqual(program.splash_window(), 0)
+        asked = time.monotonic()
+        program.ctl("quit")
+        self.assertEndsByItself(program)
+        self.assertGreaterEqual(time.monotonic() - asked, DISMISS_WAIT_S - 0.1,
+                                "the frame closed without the dismissal's wait")
+
+    def test_close_answers_zero_and_ends_the_program(self):
+        program = self.run_program(NO_TIMER).wait_ready()
+        self.assertEqual(program.send("frame", WM_SPLASH_CONTROL, 1), 0)
+        self.assertEndsByItself(program)
+
+
+class GetWindow(ProgramTest):
+    def test_answers_the_splash_window_which_is_not_the_frame(self):
+        program = self.run_program(NO_TIMER).wait_ready()
+        splash = program.splash_window()
+        self.assertNotEqual(splash, 0)
+        self.assertEqual(program.splash_window(), splash, "the answer changed")
+        # Only the frame answers the host message; the splash window's default handling gives 0.
+        self.assertEqual(program.send(hex(splash), WM_SPLASH_GETWINDOW), 0)
+        self.assertEqual(program.send("frame", WM_SPLASH_GETWINDOW, 7, 9), splash)
+
+    def test_answers_zero_once_the_splash_is_destroyed(self):
+        # The key press hides the splash and blocks the program for the dismissal's wait;
+        # the query sent meanwhile is answered after the splash is destroyed, before the
+        # WM_CLOSE that its destruction posted to the frame (sent messages come first).
+        program = self.run_program(NO_TIMER).wait_ready()
+        program.post("splash", "WM_KEYDOWN", 0x20)
+        time.sleep(0.15)
+        self.assertEqual(program.splash_window(), 0)
+        self.assertEndsByItself(program)
+
+
+class NoProgram(unittest.TestCase):
+    """splashctl's exit codes when no program runs in its endpoint directory."""
+
+    def setUp(self):
+        _, self.ctl = executables()
+        self.dir = tempfile.TemporaryDirectory(prefix="splashwnd-ep-")
+        self.addCleanup(self.dir.cleanup)
+        self.env = dict(os.environ, SPLASHWND_DISPLAY="headless",
+                        SPLASHWND_ENDPOINT_DIR=self.dir.name)
+
+    def test_exit_codes(self):
+        cases = [
+            (["window"], NOT_RUNNING),
+            (["keep"], NOT_RUNNING),
+            (["close"], NOT_RUNNING),
+            (["quit"], NOT_RUNNING),
+            (["post", "splash", "WM_KEYDOWN"], NOT_RUNNING),
+            (["wait", "--timeout", "300"], TIMED_OUT),
+            (["wait", "--gone", "--timeout", "300"], OK),
+            ([], USAGE),
+            (["frobnicate"], USAGE),
+            (["post", "frame", "WM_NOT_A_MESSAGE"], USAGE),
+            (["window", "extra"], USAGE),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                r = subprocess.run([self.ctl, *args], env=self.env, capture_output=True,
+                                   timeout=30)
+                self.assertEqual(r.returncode, expected, r.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
