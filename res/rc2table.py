@@ -732,13 +732,8 @@ def cpp_source(script):
     return "\n".join(lines)
 
 
-def write_if_changed(path, text):
-    try:
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    except OSError:
-        pass
+def write_file(path, text):
+    """Replaces path in one step, so a failed run never leaves half a table behind."""
     tmp = path + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
         f.write(text)
@@ -757,11 +752,11 @@ def main(argv):
     except (RcError, OSError) as e:
         print(f"rc2table: {e}", file=sys.stderr)
         return 1
-    write_if_changed(args.output, cpp_source(script))
+    write_file(args.output, cpp_source(script))
     if args.depfile:
         deps = " ".join(p.replace(" ", "\\ ") for p in [script.rc_path, *script.headers,
                                                           *script.files])
-        write_if_changed(args.depfile, f"{args.output}: {deps}\n")
+        write_file(args.depfile, f"{args.output}: {deps}\n")
     return 0
 
 
