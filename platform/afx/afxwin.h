@@ -337,6 +337,7 @@ class CFrameWnd : public CWnd
 {
 public:
     CFrameWnd();
+    ~CFrameWnd() override;
 
     CRuntimeClass* GetRuntimeClass() const override;
     static CRuntimeClass classCFrameWnd;
@@ -365,6 +366,9 @@ public:
     HACCEL m_hAccelTable;
     CString m_strTitle;
     UINT m_nIDHelp;
+
+protected:
+    HICON m_hIcon; // of the frame's resource id, for its default class
 };
 
 // GDI objects -------------------------------------------------------------------------------
