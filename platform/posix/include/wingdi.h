@@ -306,3 +306,5 @@ UINT WINAPI GetNearestPaletteIndex(HPALETTE h, COLORREF color);
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc,
                        int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop);
+// Declared in winuser.h on Windows; implemented by the POSIX GDI.
+int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);

@@ -1,0 +1,158 @@
+// BitBlt and StretchBlt with SRCCOPY, and FillRect. Destination pixels that map outside the
+// source surface are left alone. Every stretch mode drops or repeats whole pixels, as
+// COLORONCOLOR does: BLACKONWHITE, WHITEONBLACK and HALFTONE do not blend here.
+#include "dc_surface.h"
+#include "objects.h"
+#include "stretch_map.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace posix::gdi;
+
+namespace
+{
+
+struct Edge
+{
+    int start; // logical coordinate of index 0
+    int step;  // +1, or -1 for a negative extent (mirrored)
+    int count;
+};
+
+Edge EdgeOf(int origin, int extent)
+{
+    return {origin, extent < 0 ? -1 : 1, std::abs(extent)};
+}
+
+bool InClip(const RECT& clip, int x, int y)
+{
+    return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+}
+
+// Converts one pixel between surfaces of different kinds: monochrome sources take the
+// destination's text colour for 0 and background colour for 1; monochrome destinations get 1
+// where the source shows its background colour.
+class PixelConverter
+{
+public:
+    PixelConverter(const DcSurface& dst, const DcObject& dstDc, const DcSurface& src,
+                   const DcObject& srcDc)
+        : dst_(dst.view), src_(src.view)
+    {
+        same_ = dst_.bitsPerPixel == src_.bitsPerPixel &&
+                (dst_.bitsPerPixel > 8 || dst_.bitsPerPixel == 1 ||
+                 std::equal(dst_.palette.begin(), dst_.palette.end(), src_.palette.begin(),
+                            src_.palette.end()));
+        monoFore_ = EncodeColor(dst_, dstDc.attributes.textColor);
+        monoBack_ = EncodeColor(dst_, dstDc.attributes.bkColor);
+        sourceBack_ = EncodeColor(src_, srcDc.attributes.bkColor);
+    }
+
+    std::uint32_t operator()(std::uint32_t raw) const
+    {
+        if (same_)
+            return raw;
+        if (src_.bitsPerPixel == 1)
+            return raw ? monoBack_ : monoFore_;
+        if (dst_.bitsPerPixel == 1)
+            return raw == sourceBack_ ? 1 : 0;
+        return EncodeColor(dst_, DecodeColor(src_, raw));
+    }
+
+private:
+    const PixelView& dst_;
+    const PixelView& src_;
+    bool same_ = false;
+    std::uint32_t monoFore_ = 0;
+    std::uint32_t monoBack_ = 0;
+    std::uint32_t sourceBack_ = 0;
+};
+
+struct Write
+{
+    int x;
+    int y;
+    std::uint32_t raw;
+};
+
+BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop)
+{
+    DcObject* dstDc = LookupDc(hdcDest);
+    DcObject* srcDc = LookupDc(hdcSrc);
+    if (!dstDc || !srcDc)
+    {
+        SetError(kErrorInvalidHandle);
+        return FALSE;
+    }
+    if (rop != SRCCOPY)
+        return FALSE;
+    DcSurface dst;
+    DcSurface src;
+    if (!SurfaceOf(*dstDc, dst) || !SurfaceOf(*srcDc, src))
+        return TRUE; // a window that is not showing: nothing to draw or read
+    if (dx.count == 0 || dy.count == 0 || sx.count == 0 || sy.count == 0)
+        return TRUE;
+    const std::vector<int> columns = StretchMap(dx.count, sx.count, true);
+    const std::vector<int> rows = StretchMap(dy.count, sy.count, false);
+    const PixelConverter convert(dst, *dstDc, src, *srcDc);
+
+    // Read everything first: source and destination may be the same surface.
+    std::vector<Write> writes;
+    RECT changed{dst.clip.right, dst.clip.bottom, dst.clip.left, dst.clip.top};
+    for (int j = 0; j < dy.count; ++j)
+    {
+        const int y = dy.start + dy.step * j + dst.origin.y;
+        const int syv = sy.start + sy.step * rows[static_cast<size_t>(j)] + src.origin.y;
+        for (int i = 0; i < dx.count; ++i)
+        {
+            const int x = dx.start + dx.step * i + dst.origin.x;
+            const int sxv = sx.start + sx.step * columns[static_cast<size_t>(i)] + src.origin.x;
+            if (!InClip(dst.clip, x, y) || !InClip(src.clip, sxv, syv))
+                continue;
+            writes.push_back({x, y, convert(ReadRaw(src.view, sxv, syv))});
+            changed = {std::min<LONG>(changed.left, x), std::min<LONG>(changed.top, y),
+                       std::max<LONG>(changed.right, x + 1), std::max<LONG>(changed.bottom, y + 1)};
+        }
+    }
+    for (const Write& w : writes)
+        WriteRaw(dst.view, w.x, w.y, w.raw);
+    if (!writes.empty())
+        PresentChange(dst, changed);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop)
+{
+    return Copy(hdc, EdgeOf(x, cx), EdgeOf(y, cy), hdcSrc, EdgeOf(x1, cx), EdgeOf(y1, cy), rop);
+}
+
+BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc,
+                       int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop)
+{
+    return Copy(hdcDest, EdgeOf(xDest, wDest), EdgeOf(yDest, hDest), hdcSrc, EdgeOf(xSrc, wSrc),
+                EdgeOf(ySrc, hSrc), rop);
+}
+
+int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
+{
+    const DcObject* dc = LookupDc(hDC);
+    const BrushObject* brush = LookupAs<BrushObject>(hbr);
+    if (!dc || !lprc || !brush)
+        return 0;
+    DcSurface surface;
+    if (brush->hollow || !SurfaceOf(*dc, surface))
+        return 1;
+    const RECT area{std::max<LONG>(lprc->left + surface.origin.x, surface.clip.left),
+                    std::max<LONG>(lprc->top + surface.origin.y, surface.clip.top),
+                    std::min<LONG>(lprc->right + surface.origin.x, surface.clip.right),
+                    std::min<LONG>(lprc->bottom + surface.origin.y, surface.clip.bottom)};
+    const std::uint32_t raw = EncodeColor(surface.view, brush->color);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            WriteRaw(surface.view, x, y, raw);
+    PresentChange(surface, area);
+    return 1;
+}

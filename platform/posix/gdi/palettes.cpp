@@ -1,0 +1,240 @@
+// Logical palettes, their selection and realization into the system palette of a palette
+// device, UpdateColors and nearest-colour lookups. On a true-colour display realization
+// maps nothing (0) and UpdateColors has nothing to do (FALSE), as on Windows.
+#include "byte_reader.h"
+#include "dc_surface.h"
+#include "objects.h"
+#include "system_palette.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+using namespace posix::gdi;
+
+namespace
+{
+
+struct RealizationState
+{
+    std::vector<bool> taken;      // free system entries a foreground palette holds
+    std::vector<COLORREF> before; // the system palette before its last change
+};
+
+RealizationState& Realization()
+{
+    static RealizationState state;
+    return state;
+}
+
+PaletteObject* PaletteOf(const DcObject& dc)
+{
+    PaletteObject* palette = LookupAs<PaletteObject>(dc.attributes.palette);
+    return palette ? palette : LookupAs<PaletteObject>(DefaultPalette());
+}
+
+bool IsReserved(size_t index, size_t size)
+{
+    // The 20 static colours: the first and last ten entries of a 256-entry palette; smaller
+    // system palettes are all static.
+    constexpr size_t kHalf = kReservedColors / 2;
+    return size < 256 || index < kHalf || index >= size - kHalf;
+}
+
+COLORREF ColorOf(const PALETTEENTRY& e)
+{
+    return RGB(e.peRed, e.peGreen, e.peBlue);
+}
+
+BOOL CALLBACK NotifyPaletteChanged(HWND hwnd, LPARAM realizer)
+{
+    SendMessageW(hwnd, WM_PALETTECHANGED, static_cast<WPARAM>(realizer), 0);
+    return TRUE;
+}
+
+// Maps every entry; a foreground realization may take free entries for colours the system
+// palette lacks. Returns the number of system entries changed.
+UINT Realize(DcObject& dc, const PaletteObject& palette, bool foreground)
+{
+    std::vector<COLORREF>& system = SystemPaletteStorage();
+    RealizationState& state = Realization();
+    state.taken.resize(system.size(), false);
+    if (foreground)
+        std::fill(state.taken.begin(), state.taken.end(), false);
+    const std::vector<COLORREF> before = system;
+    UINT changed = 0;
+    dc.paletteMap.clear();
+    for (const PALETTEENTRY& entry : palette.entries)
+    {
+        const COLORREF color = ColorOf(entry);
+        int index = -1;
+        for (size_t i = 0; i < system.size() && index < 0; ++i)
+            if (system[i] == color)
+                index = static_cast<int>(i);
+        if (index >= 0 && !IsReserved(static_cast<size_t>(index), system.size()))
+            state.taken[static_cast<size_t>(index)] = true;
+        if (index < 0 && foreground)
+        {
+            for (size_t i = 0; i < system.size() && index < 0; ++i)
+                if (!IsReserved(i, system.size()) && !state.taken[i])
+                {
+                    system[i] = color;
+                    state.taken[i] = true;
+                    index = static_cast<int>(i);
+                    ++changed;
+                }
+        }
+        if (index < 0)
+            index = NearestIndex(system, color);
+        dc.paletteMap.push_back(index);
+    }
+    if (changed > 0)
+        state.before = before;
+    return changed;
+}
+
+} // namespace
+
+HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal)
+{
+    if (!plpal)
+    {
+        SetError(kErrorInvalidParameter);
+        return nullptr;
+    }
+    // The version is not checked, as on Windows; entries follow the two WORDs.
+    const size_t count = plpal->palNumEntries;
+    const std::span<const BYTE> bytes(reinterpret_cast<const BYTE*>(plpal),
+                                      offsetof(LOGPALETTE, palPalEntry) +
+                                          count * sizeof(PALETTEENTRY));
+    ByteReader reader(bytes);
+    reader.Skip(offsetof(LOGPALETTE, palPalEntry));
+    PaletteObject palette;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const BYTE r = reader.U8().value_or(0);
+        const BYTE g = reader.U8().value_or(0);
+        const BYTE b = reader.U8().value_or(0);
+        const BYTE flags = reader.U8().value_or(0);
+        palette.entries.push_back({r, g, b, flags});
+    }
+    return static_cast<HPALETTE>(Insert(std::move(palette)));
+}
+
+UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries)
+{
+    const PaletteObject* palette = LookupAs<PaletteObject>(hpal);
+    if (!palette)
+        return 0;
+    const auto size = static_cast<UINT>(palette->entries.size());
+    if (!pPalEntries)
+        return size;
+    if (iStart >= size)
+        return 0;
+    const UINT count = std::min(cEntries, size - iStart);
+    std::copy_n(palette->entries.begin() + iStart, count, pPalEntries);
+    return count;
+}
+
+UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
+                              const PALETTEENTRY* pPalEntries)
+{
+    PaletteObject* palette = LookupAs<PaletteObject>(hpal);
+    if (!palette || palette->stock || !pPalEntries)
+        return 0;
+    const auto size = static_cast<UINT>(palette->entries.size());
+    if (iStart >= size)
+        return 0;
+    const UINT count = std::min(cEntries, size - iStart);
+    std::copy_n(pPalEntries, count, palette->entries.begin() + iStart);
+    return count;
+}
+
+UINT WINAPI GetSystemPaletteEntries(HDC hdc, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries)
+{
+    if (!LookupDc(hdc) || !IsPaletteDevice())
+        return 0;
+    const std::vector<COLORREF>& system = SystemPaletteStorage();
+    const auto size = static_cast<UINT>(system.size());
+    if (!pPalEntries)
+        return size;
+    if (iStart >= size)
+        return 0;
+    const UINT count = std::min(cEntries, size - iStart);
+    for (UINT i = 0; i < count; ++i)
+    {
+        const COLORREF c = system[iStart + i];
+        pPalEntries[i] = {GetRValue(c), GetGValue(c), GetBValue(c), 0};
+    }
+    return count;
+}
+
+HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd)
+{
+    DcObject* dc = LookupDc(hdc);
+    if (!dc)
+    {
+        SetError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    if (!LookupAs<PaletteObject>(hPal))
+        return nullptr;
+    dc->attributes.paletteBackground = bForceBkgd != FALSE;
+    return std::exchange(dc->attributes.palette, hPal);
+}
+
+UINT WINAPI RealizePalette(HDC hdc)
+{
+    DcObject* dc = LookupDc(hdc);
+    if (!dc)
+    {
+        SetError(kErrorInvalidHandle);
+        return GDI_ERROR;
+    }
+    CountRealization();
+    if (!IsPaletteDevice())
+        return 0;
+    const UINT changed = Realize(*dc, *PaletteOf(*dc), !dc->attributes.paletteBackground);
+    if (changed > 0)
+    {
+        // Every on-screen index now shows its new colour.
+        const posix::display::Framebuffer& screen = Screen();
+        posix::display::Current().Present({0, 0, screen.width, screen.height});
+        EnumWindows(NotifyPaletteChanged, reinterpret_cast<LPARAM>(dc->hwnd));
+    }
+    return changed;
+}
+
+BOOL WINAPI UpdateColors(HDC hdc)
+{
+    const DcObject* dc = LookupDc(hdc);
+    DcSurface surface;
+    if (!dc || dc->memory || !IsPaletteDevice() || !SurfaceOf(*dc, surface))
+        return FALSE;
+    const RealizationState& state = Realization();
+    const std::vector<COLORREF>& system = SystemPaletteStorage();
+    if (state.before.size() != system.size())
+        return TRUE;
+    // Each pixel keeps the colour it showed before the system palette last changed.
+    for (int y = surface.clip.top; y < surface.clip.bottom; ++y)
+        for (int x = surface.clip.left; x < surface.clip.right; ++x)
+        {
+            const std::uint32_t raw = ReadRaw(surface.view, x, y);
+            if (raw < state.before.size())
+                WriteRaw(surface.view, x, y,
+                         static_cast<std::uint32_t>(NearestIndex(system, state.before[raw])));
+        }
+    PresentChange(surface, surface.clip);
+    return TRUE;
+}
+
+UINT WINAPI GetNearestPaletteIndex(HPALETTE h, COLORREF color)
+{
+    const PaletteObject* palette = LookupAs<PaletteObject>(h);
+    if (!palette || palette->entries.empty())
+        return CLR_INVALID;
+    std::vector<COLORREF> colors;
+    for (const PALETTEENTRY& e : palette->entries)
+        colors.push_back(ColorOf(e));
+    return static_cast<UINT>(NearestIndex(colors, color & 0xFFFFFF));
+}
