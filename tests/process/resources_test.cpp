@@ -81,17 +81,21 @@ private:
 
 std::span<const BYTE> Data(WORD type, WORD id)
 {
-    for (const auto& r : posix::res::ModuleResources())
-        if (r.type == type && r.id == id)
-            return r.data;
-    ADD_FAILURE() << "no resource of type " << type << " id " << id;
-    return {};
+    const posix::res::Resource* r = posix::res::Find(type, id);
+    if (r == nullptr)
+    {
+        ADD_FAILURE() << "no resource of type " << type << " id " << id;
+        return {};
+    }
+    return r->data;
 }
 
-TEST(ResourceTable, IdsAreUniquePerTypeAndDataDwordAligned)
+TEST(ResourceTable, IdsAreUniquePerTypeAndFindMissesAbsentOnes)
 {
     auto table = posix::res::ModuleResources();
     ASSERT_FALSE(table.empty());
+    EXPECT_EQ(posix::res::Find(kBitmap, IDR_MAINFRAME), nullptr); // wrong type for that id
+    EXPECT_EQ(posix::res::Find(kString, 1), nullptr);
     for (size_t i = 0; i < table.size(); ++i)
     {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(table[i].data.data()) % 4, 0u);
