@@ -3,6 +3,7 @@
 #include "host_test_support.h"
 
 #include "HostMessages.h"
+#include "host.h"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +141,10 @@ LRESULT CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     RegisterClassW(&splash);
     g_splash = CreateWindowExW(0, splash.lpszClassName, u"", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
                                instance, nullptr);
-    if (!g_splash || !CreateWindowExW(0, szMainWndClass, u"SplashWnd", WS_POPUP, 0, 0, 8, 8,
-                                      nullptr, nullptr, instance, nullptr))
+    if (!g_splash ||
+        !CreateWindowExW(0, szMainWndClass, u"SplashWnd", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
+                         instance, nullptr) ||
+        !posix::host::EnsureListening())
         ::_exit(10);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0)

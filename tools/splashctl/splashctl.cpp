@@ -2,6 +2,7 @@
 // It finds the program's hidden main window by its class and talks to it with the plain
 // Win32 calls, so the same source builds for Windows and for the POSIX layer.
 #include <windows.h>
+#include <tchar.h>
 
 #include "HostMessages.h"
 
