@@ -120,6 +120,36 @@ TEST_F(Files, ReadsShortAtTheEndAndZeroAfterIt)
     EXPECT_TRUE(CloseHandle(h));
 }
 
+TEST_F(Files, OverlappedOffsetsOnASynchronousHandle)
+{
+    HANDLE h = Open(WriteFileWith("o", "0123456789"), GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    OVERLAPPED at{};
+    at.Offset = 6;
+    char buffer[8] = {};
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(h, buffer, 8, &read, &at));
+    EXPECT_EQ(std::string(buffer, read), "6789");
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 10u) << "the pointer follows the read";
+    at.Offset = 20;
+    SetLastError(0);
+    EXPECT_FALSE(ReadFile(h, buffer, 8, &read, &at));
+    EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+    EXPECT_EQ(read, 0u);
+    EXPECT_TRUE(CloseHandle(h));
+}
+
+TEST_F(Files, DeleteOnCloseRemovesTheFile)
+{
+    const std::u16string path = m_dir.Wide("temp");
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    CloseHandle(h);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(Files, PointerMovesAndSizes)
 {
     const std::u16string path = m_dir.Wide("p");

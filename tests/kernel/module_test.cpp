@@ -29,6 +29,13 @@ TEST_F(ModuleTest, InstanceHandleIsFixedAndOtherModulesAreUnknown)
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
 
+TEST_F(ModuleTest, TheExecutableNameNamesTheModule)
+{
+    posixtest::SetModuleFileName(u"/opt/app/SplashWnd");
+    EXPECT_EQ(GetModuleHandleW(u"splashwnd"), GetModuleHandleW(nullptr));
+    EXPECT_EQ(GetModuleHandleW(u"/opt/app/SplashWnd"), nullptr);
+}
+
 TEST_F(ModuleTest, ReportsTheExecutablePath)
 {
     char real[4096];

@@ -87,6 +87,31 @@ TEST(Lstr, CopyConcatenateAndCompare)
     EXPECT_GT(lstrcmpiW(u"b", u"A"), 0);
 }
 
+TEST(MulDiv, RoundsToNearestAndReportsOverflow)
+{
+    struct Case
+    {
+        int number, numerator, denominator, result;
+    };
+    const Case cases[] = {
+        {10, 3, 4, 8},
+        {7, 1, 2, 4},
+        {-7, 1, 2, -4},
+        {7, -1, 2, -4},
+        {7, 1, -2, -4},
+        {5, 1, 3, 2},
+        {1, 1, 0, -1},
+        {0x40000000, 4, 1, -1},
+        {0x40000000, 4, 2, -1},
+        {0x40000000, 2, 2, 0x40000000},
+        {INT32_MIN, 1, 1, INT32_MIN},
+        {100, 200, 300, 67},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.result)
+            << c.number << "*" << c.numerator << "/" << c.denominator;
+}
+
 TEST(Tchar, StringRoutines)
 {
     WCHAR buffer[16];

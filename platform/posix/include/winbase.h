@@ -246,6 +246,26 @@ BOOL WINAPI CloseHandle(HANDLE hObject);
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
 DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
 
+// ---- Memory helpers (macros on Windows, functions here)
+
+inline void ZeroMemory(void* destination, SIZE_T length)
+{
+    for (SIZE_T i = 0; i < length; ++i)
+        static_cast<BYTE*>(destination)[i] = 0;
+}
+inline void FillMemory(void* destination, SIZE_T length, BYTE fill)
+{
+    for (SIZE_T i = 0; i < length; ++i)
+        static_cast<BYTE*>(destination)[i] = fill;
+}
+// Overlapping ranges are allowed, for both (as with memmove).
+void CopyMemory(void* destination, const void* source, SIZE_T length);
+void MoveMemory(void* destination, const void* source, SIZE_T length);
+
+// a * b / c with a 64-bit intermediate, rounded to the nearest integer (halves away from zero);
+// -1 when c is 0 or the result does not fit in 32 bits.
+int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
+
 // ---- Strings
 
 inline constexpr UINT CP_ACP = 0; // UTF-8 on POSIX

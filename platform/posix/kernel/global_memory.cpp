@@ -138,7 +138,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
         }
-        block.capacity = block.size;
+        block.capacity = std::max<SIZE_T>(block.size, 1);
         FillAdded(block, 0, uFlags);
     }
     std::uintptr_t key = 0;
