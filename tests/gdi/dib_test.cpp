@@ -1,0 +1,360 @@
+// CreateDIBitmap / GetDIBits round trips for every uncompressed format, both orientations and
+// all three header sizes; GetDIBits' output formats and sizing calls; malformed headers.
+#include "gdi_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace gditest;
+
+namespace
+{
+
+constexpr int kWidth = 3;
+constexpr int kHeight = 2;
+// Exact in 5-5-5 and 5-6-5 as well as in 24 bits (green also in 6 bits).
+constexpr std::array<COLORREF, 6> kColors = {RGB(0xFF, 0, 0),       RGB(0, 0xFF, 0),
+                                             RGB(0, 0, 0xFF),       RGB(0xFF, 0xFF, 0xFF),
+                                             RGB(0x84, 0x10, 0xC6), RGB(0x10, 0xE7, 0x84)};
+
+struct Format
+{
+    const char* name;
+    WORD bitCount;
+    DWORD compression;
+    std::array<DWORD, 3> masks; // bit fields only
+};
+
+constexpr Format kFormats[] = {
+    {"1 bpp", 1, BI_RGB, {}},
+    {"4 bpp", 4, BI_RGB, {}},
+    {"8 bpp", 8, BI_RGB, {}},
+    {"16 bpp 5-5-5", 16, BI_RGB, {}},
+    {"24 bpp", 24, BI_RGB, {}},
+    {"32 bpp", 32, BI_RGB, {}},
+    {"16 bpp fields 5-6-5", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}},
+    {"32 bpp fields, blue low", 32, BI_BITFIELDS, {0x000000FF, 0x0000FF00, 0x00FF0000}},
+};
+
+DWORD Pack(BYTE value, DWORD mask)
+{
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+        ++shift;
+    int width = 0;
+    while ((mask >> (shift + width)) & 1)
+        ++width;
+    return (static_cast<DWORD>(value >> (8 - width)) << shift) & mask;
+}
+
+COLORREF SourceColor(const Format& format, int i)
+{
+    return format.bitCount == 1 ? kColors[static_cast<size_t>(i % 2)]
+                                : kColors[static_cast<size_t>(i)];
+}
+
+Dib MakeDib(const Format& format, DWORD headerSize, bool topDown)
+{
+    Dib dib(headerSize, kWidth, topDown ? -kHeight : kHeight, format.bitCount, format.compression);
+    if (format.compression == BI_BITFIELDS)
+    {
+        if (headerSize == 40)
+            for (DWORD mask : format.masks)
+                dib.Append32(mask);
+        else
+            dib.SetHeaderMasks(format.masks[0], format.masks[1], format.masks[2]);
+    }
+    if (format.bitCount <= 8)
+    {
+        const size_t entries = format.bitCount == 1 ? 2 : kColors.size();
+        dib.Header().biClrUsed = static_cast<DWORD>(entries);
+        for (size_t i = 0; i < entries; ++i)
+            dib.AppendColor(kColors[i]);
+    }
+    dib.EndInfo();
+    const size_t stride = ((kWidth * format.bitCount + 31) / 32) * 4;
+    std::vector<BYTE> bits(stride * kHeight, 0);
+    for (int y = 0; y < kHeight; ++y)
+    {
+        const size_t row = (topDown ? y : kHeight - 1 - y) * stride;
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const int i = y * kWidth + x;
+            const COLORREF c = SourceColor(format, i);
+            DWORD value = 0;
+            if (format.bitCount <= 8)
+                value = static_cast<DWORD>(format.bitCount == 1 ? i % 2 : i);
+            else if (format.compression == BI_BITFIELDS)
+                value = Pack(GetRValue(c), format.masks[0]) | Pack(GetGValue(c), format.masks[1]) |
+                        Pack(GetBValue(c), format.masks[2]);
+            else if (format.bitCount == 16)
+                value = Pack(GetRValue(c), 0x7C00) | Pack(GetGValue(c), 0x03E0) |
+                        Pack(GetBValue(c), 0x001F);
+            else
+                value = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+            switch (format.bitCount)
+            {
+            case 1:
+                bits[row] |= static_cast<BYTE>(value << (7 - x));
+                break;
+            case 4:
+                bits[row + x / 2] |= static_cast<BYTE>(value << (x % 2 ? 0 : 4));
+                break;
+            default:
+                for (int b = 0; b < format.bitCount / 8; ++b)
+                    bits[row + x * (format.bitCount / 8) + b] = static_cast<BYTE>(value >> (8 * b));
+            }
+        }
+    }
+    dib.AppendBits(bits);
+    return dib;
+}
+
+// A memory DC holding a screen-format bitmap: it knows which colours the display can show.
+struct ScreenFormat
+{
+    UniqueDc dc = MemoryDc();
+    UniqueBitmap bitmap{CreateCompatibleBitmap(nullptr, 1, 1)};
+    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+    ~ScreenFormat() { SelectObject(dc.get(), old); }
+    COLORREF Shown(COLORREF c) const { return GetNearestColor(dc.get(), c); }
+};
+
+TEST(CreateDIBitmap, RoundTripsEveryFormatOrientationAndHeaderSize)
+{
+    const ScreenFormat screen;
+    for (const Format& format : kFormats)
+        for (DWORD headerSize : {40u, 108u, 124u})
+            for (bool topDown : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << format.name << ", header " << headerSize
+                                                << (topDown ? ", top-down" : ", bottom-up"));
+                Dib dib = MakeDib(format, headerSize, topDown);
+                const UniqueBitmap bitmap(dib.Create());
+                ASSERT_NE(bitmap, nullptr);
+                BITMAP info{};
+                ASSERT_EQ(GetObjectW(bitmap.get(), sizeof info, &info), int{sizeof info});
+                EXPECT_EQ(info.bmWidth, kWidth);
+                EXPECT_EQ(info.bmHeight, kHeight);
+                const std::vector<COLORREF> pixels = ReadBack(bitmap.get(), kWidth, kHeight);
+                ASSERT_EQ(pixels.size(), size_t{kWidth * kHeight});
+                for (int i = 0; i < kWidth * kHeight; ++i)
+                    EXPECT_EQ(pixels[static_cast<size_t>(i)], screen.Shown(SourceColor(format, i)))
+                        << "pixel " << i;
+            }
+}
+
+TEST(CreateDIBitmap, MakesScreenFormatBitmapsAndZeroOnesWithoutInit)
+{
+    BITMAPINFOHEADER header{sizeof header, 4, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const UniqueBitmap bitmap(CreateDIBitmap(nullptr, &header, 0, nullptr, nullptr, 0));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP info{};
+    GetObjectW(bitmap.get(), sizeof info, &info);
+    const UniqueDc dc = MemoryDc();
+    EXPECT_EQ(info.bmBitsPixel, GetDeviceCaps(dc.get(), BITSPIXEL));
+    EXPECT_EQ(info.bmPlanes, 1);
+    for (COLORREF c : ReadBack(bitmap.get(), 4, 2))
+        EXPECT_EQ(c, RGB(0, 0, 0));
+}
+
+TEST(CreateDIBitmap, RefusesMalformedHeaders)
+{
+    struct Case
+    {
+        const char* name;
+        DWORD size;
+        LONG width, height;
+        WORD bitCount;
+        DWORD compression;
+        DWORD sizeImage;
+    };
+    const Case cases[] = {
+        {"short header", 20, 2, 2, 8, BI_RGB, 0},
+        {"zero width", 40, 0, 2, 8, BI_RGB, 0},
+        {"3 bpp", 40, 2, 2, 3, BI_RGB, 0},
+        {"fields at 24 bpp", 40, 2, 2, 24, BI_BITFIELDS, 0},
+        {"RLE8 at 4 bpp", 40, 2, 2, 4, BI_RLE8, 8},
+        {"unknown compression", 40, 2, 2, 8, 9, 0},
+        {"RLE without a size", 40, 8, 2, 8, BI_RLE8, 0},
+        {"top-down RLE", 40, 8, -2, 8, BI_RLE8, 4},
+    };
+    const std::vector<BYTE> bits(64, 0);
+    const int bitmapsBefore = posixtest::LiveGdiObjects(posixtest::GdiKind::Bitmap);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        struct
+        {
+            BITMAPINFOHEADER header;
+            RGBQUAD colors[256];
+        } info{};
+        info.header = {c.size,      c.width, c.height, 1, c.bitCount, c.compression,
+                       c.sizeImage, 0,       0,        0, 0};
+        SetLastError(0xdeadbeef);
+        EXPECT_EQ(CreateDIBitmap(nullptr, &info.header, CBM_INIT, bits.data(),
+                                 reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+                  nullptr);
+        EXPECT_EQ(GetLastError(), 87u);
+    }
+    EXPECT_EQ(posixtest::LiveGdiObjects(posixtest::GdiKind::Bitmap), bitmapsBefore);
+}
+
+// A 30 x 1 bitmap of the screen's format, as item 3's measurements used.
+HBITMAP Row30()
+{
+    return CreateBitmap(30, 1, 1, 32, nullptr);
+}
+
+TEST(GetDIBits, SizingCallWithoutBitCountReportsTheBitmapsFormat)
+{
+    const UniqueDc dc = MemoryDc();
+    const UniqueBitmap bitmap(Row30());
+    BITMAPINFO info{};
+    info.bmiHeader = {
+        sizeof(BITMAPINFOHEADER), 99, 77, 5, 0, BI_RGB, 0x5555, 0x1111, 0x2222, 7, 0x4444};
+    info.bmiColors[0] = {1, 2, 3, 4};
+    ASSERT_EQ(GetDIBits(dc.get(), bitmap.get(), 0, 1, nullptr, &info, DIB_RGB_COLORS), 1);
+    const BITMAPINFOHEADER& h = info.bmiHeader;
+    EXPECT_EQ(h.biWidth, 30);
+    EXPECT_EQ(h.biHeight, 1);
+    EXPECT_EQ(h.biPlanes, 1);
+    EXPECT_EQ(h.biBitCount, 32);
+    EXPECT_EQ(h.biCompression, BI_BITFIELDS);
+    EXPECT_EQ(h.biSizeImage, 120u);
+    EXPECT_EQ(h.biXPelsPerMeter, 0);
+    EXPECT_EQ(h.biYPelsPerMeter, 0);
+    EXPECT_EQ(h.biClrUsed, 0u);
+    EXPECT_EQ(h.biClrImportant, 0u);
+    EXPECT_EQ(info.bmiColors[0].rgbBlue, 1); // nothing written after the header
+}
+
+TEST(GetDIBits, SizingCallsPerBitCount)
+{
+    struct Case
+    {
+        WORD bitCount;
+        DWORD sizeImage;
+        size_t entries;
+    };
+    const Case cases[] = {{1, 4, 2}, {4, 16, 16}, {8, 32, 256}, {24, 92, 0}, {32, 120, 0}};
+    const UniqueDc dc = MemoryDc();
+    const UniqueBitmap bitmap(Row30());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bitCount);
+        struct
+        {
+            BITMAPINFOHEADER header;
+            RGBQUAD colors[257];
+        } info{};
+        info.header = {
+            sizeof(BITMAPINFOHEADER), 30, 1, 1, c.bitCount, BI_RGB, 0, 0x1111, 0x2222, 7, 0x4444};
+        std::memset(info.colors, 0xCC, sizeof info.colors);
+        ASSERT_EQ(GetDIBits(dc.get(), bitmap.get(), 0, 1, nullptr,
+                            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+                  1);
+        EXPECT_EQ(info.header.biSizeImage, c.sizeImage);
+        EXPECT_EQ(info.header.biCompression, BI_RGB);
+        EXPECT_EQ(info.header.biClrUsed, 0u);
+        EXPECT_EQ(info.header.biXPelsPerMeter, 0x1111); // kept
+        EXPECT_EQ(info.header.biClrImportant, 0x4444u);
+        EXPECT_EQ(info.colors[c.entries].rgbBlue, 0xCC) << "table longer than expected";
+        if (c.entries)
+        {
+            EXPECT_EQ(info.colors[c.entries - 1].rgbRed, 0xFF); // white closes every table
+        }
+    }
+}
+
+TEST(GetDIBits, MapsToStandardTablesAtOneFourAndEightBits)
+{
+    struct Case
+    {
+        WORD bitCount;
+        COLORREF color;
+        BYTE index;
+    };
+    const Case cases[] = {
+        {1, RGB(0x7F, 0xC6, 0x3A), 1},  {1, RGB(0x89, 0x8B, 0x68), 0},
+        {4, RGB(0x80, 0x80, 0x80), 7},  {4, RGB(0xC0, 0xC0, 0xC0), 8},
+        {8, RGB(0x10, 0x20, 0x30), 73}, {8, RGB(0x88, 0x90, 0x00), 44},
+        {8, RGB(0x33, 0x44, 0x20), 82}, {8, RGB(0xC0, 0xC0, 0xC0), 7},
+    };
+    const UniqueDc dc = MemoryDc();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bitCount << " bpp, colour " << std::hex << c.color);
+        const UniqueBitmap bitmap(MakeBitmap(1, 1, {c.color}));
+        struct
+        {
+            BITMAPINFOHEADER header;
+            RGBQUAD colors[256];
+        } info{};
+        info.header = {sizeof(BITMAPINFOHEADER), 1, 1, 1, c.bitCount, BI_RGB, 0, 0, 0, 0, 0};
+        DWORD bits = 0;
+        ASSERT_EQ(GetDIBits(dc.get(), bitmap.get(), 0, 1, &bits,
+                            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+                  1);
+        const BYTE first = static_cast<BYTE>(bits);
+        const BYTE index = c.bitCount == 8 ? first : static_cast<BYTE>(first >> (8 - c.bitCount));
+        EXPECT_EQ(index, c.index);
+    }
+}
+
+TEST(GetDIBits, WritesTwentyFourAndThirtyTwoBitRowsInEitherOrientation)
+{
+    const std::vector<COLORREF> colors(kColors.begin(), kColors.end());
+    const UniqueBitmap bitmap(MakeBitmap(kWidth, kHeight, colors));
+    const UniqueDc dc = MemoryDc();
+    for (WORD bitCount : {WORD{24}, WORD{32}})
+        for (bool topDown : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << bitCount << (topDown ? " top-down" : " bottom-up"));
+            BITMAPINFO info{};
+            info.bmiHeader = {sizeof(BITMAPINFOHEADER),
+                              kWidth,
+                              topDown ? -kHeight : kHeight,
+                              1,
+                              bitCount,
+                              BI_RGB,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0};
+            const size_t stride = ((kWidth * bitCount + 31) / 32) * 4;
+            std::vector<BYTE> bits(stride * kHeight, 0xCC);
+            ASSERT_EQ(
+                GetDIBits(dc.get(), bitmap.get(), 0, kHeight, bits.data(), &info, DIB_RGB_COLORS),
+                kHeight);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                {
+                    const size_t at = (topDown ? y : kHeight - 1 - y) * stride + x * (bitCount / 8);
+                    const COLORREF c = kColors[static_cast<size_t>(y * kWidth + x)];
+                    EXPECT_EQ(bits[at], GetBValue(c));
+                    EXPECT_EQ(bits[at + 1], GetGValue(c));
+                    EXPECT_EQ(bits[at + 2], GetRValue(c));
+                    if (bitCount == 32)
+                    {
+                        EXPECT_EQ(bits[at + 3], 0);
+                    }
+                }
+        }
+}
+
+TEST(GetDIBits, RefusesBadHandlesAndLinesPastTheEnd)
+{
+    const UniqueDc dc = MemoryDc();
+    const UniqueBitmap bitmap(Row30());
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 30, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<BYTE> bits(120);
+    EXPECT_EQ(GetDIBits(nullptr, bitmap.get(), 0, 1, bits.data(), &info, DIB_RGB_COLORS), 0);
+    EXPECT_EQ(GetDIBits(dc.get(), nullptr, 0, 1, bits.data(), &info, DIB_RGB_COLORS), 0);
+    EXPECT_EQ(GetDIBits(dc.get(), bitmap.get(), 1, 1, bits.data(), &info, DIB_RGB_COLORS), 0);
+}
+
+} // namespace
