@@ -34,8 +34,10 @@ protected:
 TEST(PaintDC, PaintingValidatesTheWindow)
 {
     CPaintProbe wnd;
-    ASSERT_TRUE(wnd.CreateEx(0, afxtest::PlainClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 16, 16,
-                             nullptr, nullptr));
+    ASSERT_TRUE(
+        wnd.CreateEx(0, afxtest::PlainClass(), nullptr, WS_POPUP, 0, 0, 16, 16, nullptr, nullptr));
+    // Shown without activation: Wine waits for a window manager when an active window goes.
+    wnd.ShowWindow(SW_SHOWNOACTIVATE);
     wnd.Invalidate(FALSE);
     wnd.UpdateWindow();
     const int nAfterFirst = wnd.m_nPaints;

@@ -8,19 +8,19 @@
 namespace afxtest
 {
 
-// What the class procedure of ProbeClass() answers to kOriginalProbe, to show that a message
-// reached the window's own procedure.
+// What the class procedure of ProbeClass() answers to every WM_USER-range message, to show
+// that a message reached the window's own procedure; kOriginalProbe is one no map handles.
 inline constexpr UINT kOriginalProbe = WM_USER + 900;
 inline constexpr LRESULT kOriginalAnswer = 0x5150;
 
 inline LRESULT CALLBACK ProbeClassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kOriginalProbe)
+    if (message >= WM_USER && message < WM_APP)
         return kOriginalAnswer;
     return ::DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
-// A class whose procedure answers kOriginalProbe and passes everything else on.
+// A class whose procedure answers WM_USER-range messages and passes everything else on.
 inline LPCTSTR ProbeClass()
 {
     static const LPCTSTR s_lpszName = []
