@@ -8,6 +8,7 @@ SPLASHCTL_EXE.
 
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
@@ -51,9 +52,9 @@ def settings_text(time_value):
 class Program:
     """One run of the program. Use as a context manager; the program is killed on exit."""
 
-    def __init__(self, settings=None, display="headless"):
-        self.exe_src, self.ctl = executables()
-        self.settings, self.display = settings, display
+    def __init__(self, settings=None, display="headless", screenshot=False):
+        self.exe_src, self.ctl_exe = executables()
+        self.settings, self.display, self.screenshot = settings, display, screenshot
         self.proc = None
         self.started_at = None
         self._dirs = []
@@ -78,6 +79,11 @@ class Program:
         self.env = dict(os.environ, SPLASHWND_DISPLAY=self.display,
                         SPLASHWND_ENDPOINT_DIR=endpoints)
         self.env.pop("DISPLAY", None)
+        self.env.pop("SPLASHWND_SCREENSHOT", None)
+        if self.screenshot:
+            # The headless screen rewrites this file (atomically) whenever it is presented.
+            self.screen_path = os.path.join(home, "screen.bmp")
+            self.env["SPLASHWND_SCREENSHOT"] = self.screen_path
         self.started_at = time.monotonic()
         self.proc = subprocess.Popen([self.exe], cwd=home, env=self.env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -103,7 +109,7 @@ class Program:
 
     def ctl_run(self, *args, timeout=CTL_TIMEOUT_S):
         """Runs splashctl; returns (exit code, stdout, stderr)."""
-        r = subprocess.run([self.ctl, *map(str, args)], env=self.env, capture_output=True,
+        r = subprocess.run([self.ctl_exe, *map(str, args)], env=self.env, capture_output=True,
                            text=True, timeout=timeout)
         return r.returncode, r.stdout.strip(), r.stderr.strip()
 
@@ -155,12 +161,67 @@ class Program:
     def elapsed(self):
         return time.monotonic() - self.started_at
 
+    def screen(self):
+        """The virtual screen as last presented, or None before the first presentation."""
+        try:
+            with open(self.screen_path, "rb") as f:
+                return Picture.from_bmp(f.read())
+        except FileNotFoundError:
+            return None
+
+
+class Picture:
+    """Pixels as (r, g, b) rows, top row first."""
+
+    def __init__(self, width, height, rows):
+        self.width, self.height, self.rows = width, height, rows
+
+    @staticmethod
+    def from_bmp(data):
+        """An uncompressed bottom-up BMP of 8 bits (with colour table) or 24 bits per pixel."""
+        if data[:2] != b"BM":
+            raise ValueError("not a BMP")
+        offset = struct.unpack_from("<I", data, 10)[0]
+        size, width, height, _, bits, compression = struct.unpack_from("<IiiHHI", data, 14)
+        if compression != 0 or bits not in (8, 24) or height <= 0:
+            raise ValueError(f"unsupported BMP: {bits} bits, compression {compression}")
+        stride = (width * bits + 31) // 32 * 4
+        table = []
+        if bits == 8:
+            colours = struct.unpack_from("<I", data, 14 + 32)[0] or 256
+            base = 14 + size
+            table = [(data[base + 4 * i + 2], data[base + 4 * i + 1], data[base + 4 * i])
+                     for i in range(colours)]
+        rows = []
+        for y in range(height):
+            start = offset + (height - 1 - y) * stride
+            if bits == 8:
+                rows.append([table[i] for i in data[start:start + width]])
+            else:
+                line = data[start:start + 3 * width]
+                rows.append([(line[3 * x + 2], line[3 * x + 1], line[3 * x])
+                             for x in range(width)])
+        return Picture(width, height, rows)
+
+    def bounds(self, background=(0, 0, 0)):
+        """(left, top, right, bottom) of the pixels that are not the background, or None."""
+        ys = [y for y, row in enumerate(self.rows) if any(p != background for p in row)]
+        if not ys:
+            return None
+        xs = [x for x in range(self.width)
+              if any(self.rows[y][x] != background for y in range(ys[0], ys[-1] + 1))]
+        return xs[0], ys[0], xs[-1] + 1, ys[-1] + 1
+
+    def crop(self, left, top, right, bottom):
+        return Picture(right - left, bottom - top,
+                       [row[left:right] for row in self.rows[top:bottom]])
+
 
 class ProgramTest(unittest.TestCase):
     """Assertions on a program's life."""
 
-    def run_program(self, settings=None):
-        program = Program(settings)
+    def run_program(self, settings=None, **options):
+        program = Program(settings, **options)
         self.addCleanup(program.stop)
         program.start()
         return program

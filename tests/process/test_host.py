@@ -56,13 +56,19 @@ class GetWindow(ProgramTest):
         self.assertEqual(program.send("frame", WM_SPLASH_GETWINDOW, 7, 9), splash)
 
     def test_answers_zero_once_the_splash_is_destroyed(self):
-        # The key press hides the splash and blocks the program for the dismissal's wait;
-        # the query sent meanwhile is answered after the splash is destroyed, before the
-        # WM_CLOSE that its destruction posted to the frame (sent messages come first).
+        # The key press hides the splash and blocks the program for the dismissal's wait; a
+        # query sent meanwhile is answered after the splash is destroyed and before the
+        # WM_CLOSE that its destruction posted to the frame (sent messages come first). The
+        # query must go to the frame's handle: finding the frame by class would itself wait
+        # for the program and could arrive after that WM_CLOSE.
         program = self.run_program(NO_TIMER).wait_ready()
+        rc, out, _ = program.ctl_run("frame")
+        if rc == USAGE:
+            self.skipTest("splashctl cannot print the frame's handle")
+        frame = out
         program.post("splash", "WM_KEYDOWN", 0x20)
         time.sleep(0.15)
-        self.assertEqual(program.splash_window(), 0)
+        self.assertEqual(program.send(frame, WM_SPLASH_GETWINDOW), 0)
         self.assertEndsByItself(program)
 
 
