@@ -187,8 +187,9 @@ TEST_F(HostEndpoint, UnknownWindowsAndPointerMessagesGetNothing)
     EXPECT_FALSE(IsWindow(unknown));
     EXPECT_FALSE(PostMessageW(unknown, kRecord, 1, 0));
 
-    SetLastError(0);
     EXPECT_FALSE(PostMessageW(m_hwnd, WM_SETTEXT, 0, 0));
+    SetLastError(0);
+    EXPECT_FALSE(posix::host::PostRemote(m_hwnd, WM_SETTEXT, 0, 0));
     EXPECT_EQ(GetLastError(), ERROR_MESSAGE_SYNC_ONLY);
     // The target refuses such a message too, whoever asks.
     RawConnection raw(TargetPid());
@@ -361,6 +362,11 @@ TEST(HostEndpointUsers, PeerOfAnotherUserIsRefused)
     }
     ::chmod(dir.Path().c_str(), 0700);
     DestroyWindow(hwnd);
+    // Take the WM_QUIT its WM_DESTROY posted, so that later forks start with an empty queue.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+    }
 }
 
 } // namespace
