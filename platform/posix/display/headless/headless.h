@@ -1,0 +1,60 @@
+// The headless display: a screen image in memory, no real output. It keeps which top-level
+// windows are shown where (front first), takes synthetic input from the test interface
+// through an eventfd (so a blocked GetMessageW wakes), and writes the screen to the file
+// named by SPLASHWND_SCREENSHOT on every Present.
+#pragma once
+
+#include "display/backends.h"
+
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace posix::display
+{
+
+class HeadlessBackend final : public Backend
+{
+public:
+    struct Shown
+    {
+        HWND hwnd = nullptr;
+        RECT rect{};
+        bool topMost = false;
+    };
+
+    explicit HeadlessBackend(const ScreenMode& mode);
+    ~HeadlessBackend() override;
+    HeadlessBackend(const HeadlessBackend&) = delete;
+    HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+
+    const char* Name() const override { return "headless"; }
+    RECT WorkArea() const override;
+    Framebuffer& Screen() override { return screen_; }
+    void ShowWindow(HWND hwnd, const RECT& rect, bool topMost) override;
+    void HideWindow(HWND hwnd) override;
+    void MoveWindow(HWND hwnd, const RECT& rect) override;
+    void SetTopMost(HWND hwnd, bool topMost) override;
+    void Present(const RECT& rect) override;
+    int EventFd() const override { return eventFd_; }
+    void ReadEvents(const InputSink& sink) override;
+
+    // Test side. Inject may be called from another thread.
+    void Inject(const InputEvent& event);
+    const Shown* Find(HWND hwnd) const;
+    const std::vector<Shown>& Windows() const { return shown_; }
+    int presents() const { return presents_; }
+
+private:
+    void Raise(std::size_t index);
+    void FillDesktop(const RECT& rect);
+
+    Framebuffer screen_;
+    std::vector<Shown> shown_; // front first, top-most ones lead
+    std::mutex eventsLock_;
+    std::deque<InputEvent> events_;
+    int eventFd_ = -1;
+    int presents_ = 0;
+};
+
+} // namespace posix::display

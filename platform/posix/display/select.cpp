@@ -1,0 +1,110 @@
+// Chooses the display backend once, from SPLASHWND_DISPLAY: the first that starts wins.
+#include "display/backends.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace posix::display
+{
+
+namespace
+{
+
+constexpr int kMaxScreenSide = 16384;
+
+std::unique_ptr<Backend>& Slot()
+{
+    static std::unique_ptr<Backend> backend;
+    return backend;
+}
+
+bool ParseInt(std::string_view text, int& out)
+{
+    if (text.empty())
+        return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc{} && end == text.data() + text.size();
+}
+
+bool ParseMode(std::string_view text, ScreenMode& mode)
+{
+    auto x1 = text.find('x');
+    if (x1 == std::string_view::npos)
+        return false;
+    auto x2 = text.find('x', x1 + 1);
+    if (x2 == std::string_view::npos)
+        return false;
+    ScreenMode m;
+    if (!ParseInt(text.substr(0, x1), m.width) ||
+        !ParseInt(text.substr(x1 + 1, x2 - x1 - 1), m.height) ||
+        !ParseInt(text.substr(x2 + 1), m.bitsPerPixel))
+        return false;
+    if (m.width < 1 || m.height < 1 || m.width > kMaxScreenSide || m.height > kMaxScreenSide)
+        return false;
+    switch (m.bitsPerPixel)
+    {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        mode = m;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::unique_ptr<Backend> Start(const DisplayChoice& choice)
+{
+    if (!choice.problem.empty())
+        std::fprintf(stderr, "SplashWnd: %s\n", choice.problem.c_str());
+    if (choice.kind == DisplayChoice::Kind::X11)
+        std::fprintf(stderr, "SplashWnd: the x11 display backend is not available in this build; "
+                             "using the headless screen\n");
+    // Any: the first backend that starts; only the headless one exists for now.
+    return CreateHeadless(choice.mode);
+}
+
+} // namespace
+
+DisplayChoice ParseDisplayChoice(const char* value)
+{
+    DisplayChoice choice;
+    if (value == nullptr || *value == '\0')
+        return choice;
+    std::string_view text(value);
+    if (text == "x11")
+    {
+        choice.kind = DisplayChoice::Kind::X11;
+        return choice;
+    }
+    choice.kind = DisplayChoice::Kind::Headless;
+    if (text == "headless")
+        return choice;
+    if (text.starts_with("headless:") && ParseMode(text.substr(9), choice.mode))
+        return choice;
+    choice.mode = ScreenMode{};
+    choice.problem = "SPLASHWND_DISPLAY=\"" + std::string(text) +
+                     "\" is not understood (use headless, headless:WxHxD with D one of 1, 4, "
+                     "8, 16, 24, 32, or x11); using a 1024x768x32 headless screen";
+    return choice;
+}
+
+void ReplaceCurrent(std::unique_ptr<Backend> backend)
+{
+    Slot() = std::move(backend);
+}
+
+Backend& Current()
+{
+    auto& backend = Slot();
+    if (!backend)
+        backend = Start(ParseDisplayChoice(std::getenv("SPLASHWND_DISPLAY")));
+    return *backend;
+}
+
+} // namespace posix::display

@@ -1,0 +1,41 @@
+// What the host endpoint and GDI ask of user32 (delivery.h, window_state.h).
+#include "user/delivery.h"
+#include "user/internal.h"
+#include "user/window_state.h"
+
+namespace posix::user
+{
+
+LRESULT DeliverSentMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = Find(hwnd);
+    if (w == nullptr)
+        return 0;
+    WNDPROC proc = w->proc != nullptr ? w->proc : DefWindowProcW;
+    auto& stack = GetState().sendStack;
+    stack.push_back(true);
+    LRESULT result = proc(hwnd, msg, wParam, lParam);
+    stack.pop_back();
+    return result;
+}
+
+bool IsLocalWindow(HWND hwnd)
+{
+    return Find(hwnd) != nullptr;
+}
+
+bool GetClientScreenRect(HWND hwnd, RECT* rect)
+{
+    Window* w = Find(hwnd);
+    if (w == nullptr || rect == nullptr)
+        return false;
+    *rect = ScreenClient(*w);
+    return true;
+}
+
+bool IsWindowShowing(HWND hwnd)
+{
+    return Showing(hwnd);
+}
+
+} // namespace posix::user
