@@ -1,0 +1,181 @@
+// Window and screen DCs on the headless screen: drawing lands at the window's client area,
+// clipped to it and to the screen, nothing is drawn for a hidden window; palette realization
+// on a palette display tells the top-level windows; LoadBitmapW.
+#include "gdi_fixtures.h"
+#include "test_display.h"
+#include "test_user.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace gditest;
+
+namespace
+{
+
+constexpr const WCHAR* kClass = u"GdiTestWindow";
+constexpr COLORREF kDesktop = RGB(0x12, 0x34, 0x56);
+constexpr COLORREF kInk = RGB(0xFF, 0x00, 0x80);
+
+std::vector<std::pair<HWND, WPARAM>>& PaletteChanges()
+{
+    static std::vector<std::pair<HWND, WPARAM>> changes;
+    return changes;
+}
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PALETTECHANGED)
+        PaletteChanges().emplace_back(hwnd, wParam);
+    if (msg == WM_ERASEBKGND || msg == WM_PAINT)
+    {
+        ValidateRect(hwnd, nullptr);
+        return 1;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+class WindowDcTest : public testing::Test
+{
+protected:
+    void Start(int bitsPerPixel)
+    {
+        posixtest::ResetUser();
+        posixtest::UseHeadlessDisplay(120, 90, bitsPerPixel);
+        PaletteChanges().clear();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = kClass;
+        ASSERT_NE(RegisterClassW(&wc), 0);
+        // A known desktop under every window.
+        HDC screen = GetDC(nullptr);
+        const UniqueBrush brush(CreateSolidBrush(kDesktop));
+        const RECT all{0, 0, 120, 90};
+        FillRect(screen, &all, static_cast<HBRUSH>(brush.get()));
+        ReleaseDC(nullptr, screen);
+    }
+    void TearDown() override
+    {
+        posixtest::ResetUser();
+        posixtest::ForgetDisplay(); // later tests choose from SPLASHWND_DISPLAY again
+    }
+
+    HWND Popup(int x, int y, int w, int h, bool visible)
+    {
+        return CreateWindowExW(0, kClass, u"", WS_POPUP | (visible ? WS_VISIBLE : 0), x, y, w, h,
+                               nullptr, nullptr, nullptr, nullptr);
+    }
+
+    using UniqueBrush = Unique<HBRUSH>;
+
+    // Screen pixels equal to kInk, as points.
+    static std::vector<POINT> Inked()
+    {
+        std::vector<POINT> points;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (posixtest::GetScreenPixel(x, y) == kInk)
+                    points.push_back({x, y});
+        return points;
+    }
+
+    static void FillClient(HWND hwnd, const RECT& rect)
+    {
+        HDC dc = GetDC(hwnd);
+        ASSERT_NE(dc, nullptr);
+        const UniqueBrush brush(CreateSolidBrush(kInk));
+        FillRect(dc, &rect, static_cast<HBRUSH>(brush.get()));
+        ReleaseDC(hwnd, dc);
+    }
+};
+
+TEST_F(WindowDcTest, DrawingLandsInTheClientAreaOnly)
+{
+    Start(32);
+    HWND hwnd = Popup(30, 20, 10, 5, true);
+    ASSERT_NE(hwnd, nullptr);
+    const int presents = posixtest::GetPresentCount();
+    FillClient(hwnd, {-50, -50, 500, 500});
+    const std::vector<POINT> inked = Inked();
+    ASSERT_EQ(inked.size(), 50u);
+    EXPECT_EQ(inked.front().x, 30);
+    EXPECT_EQ(inked.front().y, 20);
+    EXPECT_EQ(inked.back().x, 39);
+    EXPECT_EQ(inked.back().y, 24);
+    EXPECT_GT(posixtest::GetPresentCount(), presents);
+    EXPECT_EQ(posixtest::GetScreenPixel(29, 20), kDesktop);
+}
+
+TEST_F(WindowDcTest, ClipsToTheScreenAndBlitsThroughTheWindowOrigin)
+{
+    Start(32);
+    HWND hwnd = Popup(-4, -3, 8, 6, true);
+    ASSERT_NE(hwnd, nullptr);
+    FillClient(hwnd, {0, 0, 8, 6});
+    EXPECT_EQ(Inked().size(), 12u); // the 4 x 3 part on the screen
+
+    // A BitBlt of one pixel at client (5, 4) lands at screen (1, 1).
+    const UniqueBitmap bitmap(MakeBitmap(1, 1, {RGB(1, 2, 3)}));
+    const UniqueDc source = MemoryDc();
+    SelectObject(source.get(), bitmap.get());
+    HDC dc = GetDC(hwnd);
+    EXPECT_TRUE(BitBlt(dc, 5, 4, 1, 1, source.get(), 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(dc, 5, 4), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(dc, 8, 0), CLR_INVALID); // outside the client area
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(posixtest::GetScreenPixel(1, 1), RGB(1, 2, 3));
+}
+
+TEST_F(WindowDcTest, HiddenWindowsDrawNothing)
+{
+    Start(32);
+    HWND hwnd = Popup(10, 10, 20, 20, false);
+    ASSERT_NE(hwnd, nullptr);
+    FillClient(hwnd, {0, 0, 20, 20});
+    EXPECT_TRUE(Inked().empty());
+    const int windowDcs = posixtest::LiveGdiObjects(posixtest::GdiKind::WindowDc);
+    HDC dc = GetDC(hwnd);
+    EXPECT_EQ(posixtest::LiveGdiObjects(posixtest::GdiKind::WindowDc), windowDcs + 1);
+    EXPECT_EQ(SetPixel(dc, 1, 1, kInk), CLR_INVALID);
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(posixtest::LiveGdiObjects(posixtest::GdiKind::WindowDc), windowDcs);
+}
+
+TEST_F(WindowDcTest, ForegroundRealizationOnAPaletteDisplayTellsTopLevelWindows)
+{
+    Start(8);
+    HWND first = Popup(0, 0, 10, 10, true);
+    HWND second = Popup(20, 0, 10, 10, false);
+    ASSERT_NE(second, nullptr);
+    LOGPALETTE log{0x300, 1, {{0x12, 0x34, 0x57, 0}}};
+    const UniquePalette palette(CreatePalette(&log));
+    HDC dc = GetDC(first);
+    SelectPalette(dc, palette.get(), FALSE);
+    EXPECT_EQ(RealizePalette(dc), 1u);
+    EXPECT_TRUE(UpdateColors(dc));
+    ReleaseDC(first, dc);
+    const std::vector<std::pair<HWND, WPARAM>> expected = {
+        {first, reinterpret_cast<WPARAM>(first)}, {second, reinterpret_cast<WPARAM>(first)}};
+    auto changes = PaletteChanges();
+    std::sort(changes.begin(), changes.end());
+    auto want = expected;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(changes, want);
+}
+
+TEST(LoadBitmapW, MakesTheSplashResourceAndRefusesUnknownIds)
+{
+    const UniqueBitmap bitmap(LoadBitmapW(nullptr, MAKEINTRESOURCEW(102)));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP info{};
+    ASSERT_EQ(GetObjectW(bitmap.get(), sizeof info, &info), int{sizeof info});
+    EXPECT_EQ(info.bmWidth, 341);
+    EXPECT_EQ(info.bmHeight, 195);
+    SetLastError(0);
+    EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(4242)), nullptr);
+    EXPECT_NE(GetLastError(), 0u);
+}
+
+} // namespace
