@@ -55,7 +55,7 @@ ToolRun Splashctl(const std::vector<std::string>& args)
 std::string Hex(HWND hwnd)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "0x%llx\n",
+    std::snprintf(text, sizeof text, "0x%llx",
                   static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(hwnd)));
     return text;
 }
@@ -81,6 +81,8 @@ TEST(Splashctl, ArgumentsAndExitCodesWithNothingRunning)
         {{"send", "nowhere", "1"}, 1},
         {{"--help"}, 0},
         {{"window"}, 2},
+        {{"frame"}, 2},
+        {{"frame", "extra"}, 1},
         {{"keep"}, 2},
         {{"close"}, 2},
         {{"quit"}, 2},
@@ -163,11 +165,11 @@ TEST(Splashctl, TalksToTheProgram)
 
     const ToolRun window = Splashctl({"window"});
     EXPECT_EQ(window.exitCode, 0);
-    EXPECT_EQ(window.out, Hex(splash));
-    EXPECT_EQ(Splashctl({"send", "frame", "WM_SPLASH_GETWINDOW"}).out, Hex(splash));
+    EXPECT_EQ(window.out, Hex(splash) + "\n");
+    EXPECT_EQ(Splashctl({"frame"}).out, Hex(frame) + "\n");
+    EXPECT_EQ(Splashctl({"send", "frame", "WM_SPLASH_GETWINDOW"}).out, Hex(splash) + "\n");
     EXPECT_EQ(Splashctl({"send", "splash", "0x401", "7"}).out, "0x3ef\n");
-    EXPECT_EQ(Splashctl({"send", Hex(splash).substr(0, Hex(splash).size() - 1), "1025", "8"}).out,
-              "0x3f0\n");
+    EXPECT_EQ(Splashctl({"send", Hex(splash), "1025", "8"}).out, "0x3f0\n");
     EXPECT_EQ(Splashctl({"post", "splash", "WM_KEYDOWN", "0x20"}).exitCode, 0);
     EXPECT_EQ(Splashctl({"keep"}).exitCode, 0);
     EXPECT_EQ(Splashctl({"close"}).exitCode, 0);

@@ -32,6 +32,7 @@ constexpr DWORD kWaitPollMs = 50;
 constexpr char kUsage[] =
     "usage: splashctl <command>\n"
     "  window                  print the splash window's handle (0x0 when none)\n"
+    "  frame                   print the handle of the program's main window\n"
     "  keep                    keep the splash up past its timer\n"
     "  close                   close the splash at once\n"
     "  quit                    close the program (posts WM_CLOSE to its main window)\n"
@@ -154,6 +155,17 @@ int CmdWindow(const Args& args)
     if (!splash)
         return kExitFailed;
     PrintValue(static_cast<ULONG_PTR>(*splash));
+    return kExitOk;
+}
+
+int CmdFrame(const Args& args)
+{
+    if (!args.empty())
+        return Usage("'frame' takes no arguments");
+    const HWND frame = RequireFrame();
+    if (!frame)
+        return kExitNotRunning;
+    PrintValue(reinterpret_cast<ULONG_PTR>(frame));
     return kExitOk;
 }
 
@@ -292,6 +304,8 @@ int Run(const Args& argv)
     }
     if (command == "window")
         return CmdWindow(args);
+    if (command == "frame")
+        return CmdFrame(args);
     if (command == "keep")
         return CmdKeep(args);
     if (command == "close")
