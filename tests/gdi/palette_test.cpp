@@ -17,8 +17,9 @@ UniquePalette MakePalette(std::vector<PALETTEENTRY> entries, WORD version = 0x30
     auto* palette = reinterpret_cast<LOGPALETTE*>(bytes.data());
     palette->palVersion = version;
     palette->palNumEntries = static_cast<WORD>(entries.size());
-    std::memcpy(bytes.data() + offsetof(LOGPALETTE, palPalEntry), entries.data(),
-                entries.size() * sizeof(PALETTEENTRY));
+    if (!entries.empty())
+        std::memcpy(bytes.data() + offsetof(LOGPALETTE, palPalEntry), entries.data(),
+                    entries.size() * sizeof(PALETTEENTRY));
     return UniquePalette(CreatePalette(palette));
 }
 
