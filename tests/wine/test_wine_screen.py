@@ -1,0 +1,62 @@
+"""What SplashWnd.exe puts on the Xvfb screen under Wine: the built-in picture (bitmap 102),
+centred on the 1024 x 768 screen, pixel for pixel, and nothing once it is closed."""
+
+import os
+import time
+import unittest
+
+from winerun import WineProgramTest, mismatches, read_bmp, screenshot, settings_text
+
+SCREEN = (1024, 768)
+PAINT_TIMEOUT_S = 15.0
+
+
+def splash_bmp():
+    source = os.environ.get("SPLASHWND_SOURCE_DIR",
+                            os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+    return os.path.join(source, "res", "splash.bmp")
+
+
+def found_near(screen, expected, left, top, reach=2):
+    """Where close by the picture is on the screen instead, for the failure message."""
+    width, height = len(expected[0]), len(expected)
+    for dy in range(-reach, reach + 1):
+        for dx in range(-reach, reach + 1):
+            region = screen.region(left + dx, top + dy, width, height)
+            if (dx or dy) and mismatches(expected, region)[0] == 0:
+                return f"; the whole picture is at ({left + dx}, {top + dy})"
+    return ""
+
+
+class BuiltInPicture(WineProgramTest):
+    def test_shown_centred_pixel_for_pixel_then_gone(self):
+        expected = read_bmp(splash_bmp())
+        width, height = len(expected[0]), len(expected)
+        # Centred on the work area, here the whole screen, as Windows' frameworks centre:
+        # the middle less half the extent, (342, 287) for 341 x 195.
+        left = SCREEN[0] // 2 - width // 2
+        top = SCREEN[1] // 2 - height // 2
+
+        screen = screenshot()
+        self.assertEqual((screen.width, screen.height), SCREEN)
+        before = screen.region(left, top, width, height)
+
+        program = self.run_program(settings_text("0")).wait_ready()
+        deadline = time.monotonic() + PAINT_TIMEOUT_S
+        while True:
+            screen = screenshot()
+            count, first = mismatches(expected, screen.region(left, top, width, height))
+            if count == 0 or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        self.assertEqual(count, 0, f"{count} pixels differ at ({left}, {top}); first {first}"
+                         f"{found_near(screen, expected, left, top)}")
+
+        program.ctl("close")
+        self.assertEndsByItself(program)
+        after = screenshot().region(left, top, width, height)
+        self.assertEqual(mismatches(before, after)[0], 0, "the picture stays on the screen")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,148 @@
+"""Runs the Windows executables under Wine, with the process tests' Program driving them.
+
+The tests run inside scripts/wine-env.sh, which provides the Wine prefix and the Xvfb screen
+(WINEPREFIX, DISPLAY). All programs of a run share that one Wine desktop, where FindWindowW
+sees every program's window, so the tests of a run never overlap.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "process"))
+
+import splashrun  # noqa: E402  (the shared process-test helpers)
+from splashrun import (  # noqa: E402,F401  (re-exported for the tests)
+    DISMISS_WAIT_S, MISSING, NOT_RUNNING, OK, WM_SPLASH_GETWINDOW, settings_text)
+
+
+def require_wine():
+    if not os.environ.get("SPLASHWND_WINE_ENV"):
+        raise unittest.SkipTest("run through scripts/wine-env.sh (a Wine prefix and Xvfb)")
+
+
+class WineProgram(splashrun.Program):
+    """One run of SplashWnd.exe under Wine, in a fresh folder with its settings file."""
+
+    def __init__(self, settings=None):
+        require_wine()
+        super().__init__(settings)
+
+    def start(self):
+        home = tempfile.mkdtemp(prefix="splashwnd-wine-run-")
+        self._dirs.append(home)
+        self.exe = os.path.join(home, os.path.basename(self.exe_src))
+        shutil.copy2(self.exe_src, self.exe)
+        if self.settings is not MISSING:
+            text = self.settings if self.settings is not None else settings_text(None)
+            with open(os.path.join(home, "Program Settings.ini"), "w", newline="") as f:
+                f.write(text)
+        self.env = dict(os.environ)
+        self.started_at = time.monotonic()
+        # `wine` execs the Windows process itself, so this pid is the program's.
+        self.proc = subprocess.Popen(["wine", self.exe], cwd=home, env=self.env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT)
+
+    def ctl_run(self, *args, timeout=splashrun.CTL_TIMEOUT_S):
+        return run_ctl(*args, env=self.env, timeout=timeout)
+
+
+def run_ctl(*args, env=None, timeout=splashrun.CTL_TIMEOUT_S):
+    """Runs splashctl.exe under Wine; returns (exit code, stdout, stderr)."""
+    require_wine()
+    _, ctl = splashrun.executables()
+    r = subprocess.run(["wine", ctl, *map(str, args)], env=env, capture_output=True, text=True,
+                       timeout=timeout)
+    return r.returncode, r.stdout.strip(), r.stderr.strip()
+
+
+class WineProgramTest(splashrun.ProgramTest):
+    def run_program(self, settings=None):
+        program = WineProgram(settings)
+        self.addCleanup(program.stop)
+        program.start()
+        return program
+
+
+# ---- pixels ----
+
+
+def read_bmp(path):
+    """A BMP file's pixels as rows (top row first) of (r, g, b), for palette or 24-bit files."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] != b"BM":
+        raise ValueError(f"{path}: not a BMP file")
+    (off_bits,) = struct.unpack_from("<I", data, 10)
+    size, width, height, _, bpp, compression, _, _, _, clr_used = struct.unpack_from(
+        "<IiiHHIIiiI", data, 14)
+    if compression != 0 or bpp not in (8, 24):
+        raise ValueError(f"{path}: only uncompressed 8 or 24 bits per pixel are read here")
+    colours = []
+    if bpp == 8:
+        count = clr_used or 256
+        table = 14 + size
+        colours = [tuple(data[table + 4 * i + 2 - c] for c in range(3)) for i in range(count)]
+    stride = (width * bpp + 31) // 32 * 4
+    rows = []
+    for y in range(abs(height)):
+        start = off_bits + y * stride
+        if bpp == 8:
+            rows.append([colours[i] for i in data[start:start + width]])
+        else:
+            rows.append([(data[start + 3 * x + 2], data[start + 3 * x + 1], data[start + 3 * x])
+                         for x in range(width)])
+    if height > 0:
+        rows.reverse()
+    return rows
+
+
+class Screen:
+    """The X screen's pixels, from xwd's dump of the root window (ZPixmap, true colour)."""
+
+    def __init__(self, data):
+        fields = struct.unpack_from(">25I", data, 0)
+        (header_size, version, pixmap_format, depth, width, height, _, byte_order, _, _, _,
+         bits_per_pixel, bytes_per_line, _, red_mask, green_mask, blue_mask, _, _,
+         ncolors) = fields[:20]
+        if version != 7 or pixmap_format != 2 or bits_per_pixel not in (24, 32):
+            raise ValueError(f"unexpected xwd dump: version {version}, format {pixmap_format}, "
+                             f"{bits_per_pixel} bits per pixel")
+        self.width, self.height, self.depth = width, height, depth
+        self._bpp = bits_per_pixel // 8
+        self._stride = bytes_per_line
+        self._order = "little" if byte_order == 0 else "big"
+        self._masks = (red_mask, green_mask, blue_mask)
+        self._pixels = data[header_size + 12 * ncolors:]
+
+    def pixel(self, x, y):
+        start = y * self._stride + x * self._bpp
+        value = int.from_bytes(self._pixels[start:start + self._bpp], self._order)
+        return tuple((value & m) >> ((m & -m).bit_length() - 1) for m in self._masks)
+
+    def region(self, left, top, width, height):
+        return [[self.pixel(left + x, top + y) for x in range(width)] for y in range(height)]
+
+
+def screenshot():
+    """The whole Xvfb screen now."""
+    data = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True,
+                          timeout=30).stdout
+    return Screen(data)
+
+
+def mismatches(expected, actual):
+    """How many pixels differ, and the first difference as text."""
+    count, first = 0, ""
+    for y, (row_e, row_a) in enumerate(zip(expected, actual)):
+        for x, (e, a) in enumerate(zip(row_e, row_a)):
+            if e != a:
+                count += 1
+                first = first or f"({x}, {y}): expected {e}, got {a}"
+    return count, first
