@@ -58,14 +58,36 @@ bool ParseMode(std::string_view text, ScreenMode& mode)
     }
 }
 
+// Every backend this build has, in the order "unset" tries them. A create function returns
+// null when its backend cannot run here; headless always starts, so it comes last.
+struct Candidate
+{
+    DisplayChoice::Kind kind;
+    std::unique_ptr<Backend> (*create)(const ScreenMode& mode);
+};
+
+constexpr Candidate kCandidates[] = {
+    {DisplayChoice::Kind::Headless, CreateHeadless},
+};
+
 std::unique_ptr<Backend> Start(const DisplayChoice& choice)
 {
     if (!choice.problem.empty())
         std::fprintf(stderr, "SplashWnd: %s\n", choice.problem.c_str());
-    if (choice.kind == DisplayChoice::Kind::X11)
+    bool found = choice.kind == DisplayChoice::Kind::Any;
+    for (const Candidate& c : kCandidates)
+    {
+        if (choice.kind != DisplayChoice::Kind::Any && c.kind != choice.kind)
+            continue;
+        found = true;
+        if (auto backend = c.create(choice.mode))
+            return backend;
+    }
+    if (!found && choice.kind == DisplayChoice::Kind::X11)
         std::fprintf(stderr, "SplashWnd: the x11 display backend is not available in this build; "
                              "using the headless screen\n");
-    // Any: the first backend that starts; only the headless one exists for now.
+    else if (choice.kind != DisplayChoice::Kind::Headless)
+        std::fprintf(stderr, "SplashWnd: no display backend started; using the headless screen\n");
     return CreateHeadless(choice.mode);
 }
 
