@@ -485,6 +485,9 @@ class CPaintDC : public CDC
 public:
     explicit CPaintDC(CWnd* pWnd);
     ~CPaintDC() override;
+
+    CRuntimeClass* GetRuntimeClass() const override;
+    static CRuntimeClass classCPaintDC;
     CPaintDC(const CPaintDC&) = delete;
     CPaintDC& operator=(const CPaintDC&) = delete;
 
@@ -500,6 +503,9 @@ class CClientDC : public CDC
 public:
     explicit CClientDC(CWnd* pWnd);
     ~CClientDC() override;
+
+    CRuntimeClass* GetRuntimeClass() const override;
+    static CRuntimeClass classCClientDC;
     CClientDC(const CClientDC&) = delete;
     CClientDC& operator=(const CClientDC&) = delete;
 
@@ -513,6 +519,9 @@ class CWindowDC : public CDC
 public:
     explicit CWindowDC(CWnd* pWnd);
     ~CWindowDC() override;
+
+    CRuntimeClass* GetRuntimeClass() const override;
+    static CRuntimeClass classCWindowDC;
     CWindowDC(const CWindowDC&) = delete;
     CWindowDC& operator=(const CWindowDC&) = delete;
 

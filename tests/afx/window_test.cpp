@@ -216,3 +216,59 @@ TEST(FrameWnd, PreCreateWindowRefusalMakesNoWindow)
 }
 
 } // namespace
+
+namespace
+{
+
+constexpr UINT kProgramFrameId = 128; // the program's title string, menu and accelerators
+constexpr UINT kNextPaneCommand = 0xE150;
+
+class CCommandFrame : public CFrameWnd
+{
+public:
+    static const AFX_MSGMAP* GetThisMessageMap()
+    {
+        static const AFX_MSGMAP_ENTRY s_entries[] = {
+            AfxOnMessage(WM_COMMAND, &CCommandFrame::OnCommand),
+        };
+        static const AFX_MSGMAP s_map{&CFrameWnd::GetThisMessageMap, s_entries,
+                                      std::size(s_entries)};
+        return &s_map;
+    }
+    const AFX_MSGMAP* GetMessageMap() const override { return GetThisMessageMap(); }
+
+    UINT m_nLastCommand = 0;
+
+protected:
+    LRESULT OnCommand(WPARAM wParam, LPARAM)
+    {
+        m_nLastCommand = LOWORD(wParam);
+        return 0;
+    }
+};
+
+TEST(FrameWnd, LoadFrameTakesTitleMenuAndAcceleratorsFromOneId)
+{
+    CString strProbe;
+    if (!strProbe.LoadString(kProgramFrameId))
+        GTEST_SKIP() << "the program's resources are not linked into this test executable";
+
+    auto* pFrame = new CCommandFrame;
+    ASSERT_TRUE(pFrame->LoadFrame(kProgramFrameId));
+    EXPECT_TRUE(pFrame->m_strTitle == _T("SplashWnd"));
+    EXPECT_NE(::GetMenu(pFrame->m_hWnd), nullptr);
+    ASSERT_NE(pFrame->m_hAccelTable, nullptr);
+
+    MSG msg{};
+    msg.hwnd = pFrame->m_hWnd;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_F6;
+    EXPECT_TRUE(pFrame->PreTranslateMessage(&msg));
+    EXPECT_EQ(pFrame->m_nLastCommand, kNextPaneCommand);
+
+    msg.wParam = 'Q';
+    EXPECT_FALSE(pFrame->PreTranslateMessage(&msg));
+    pFrame->DestroyWindow();
+}
+
+} // namespace

@@ -2,6 +2,26 @@
 // destruction.
 #include "afxwin.h"
 
+CRuntimeClass CPaintDC::classCPaintDC{"CPaintDC", sizeof(CPaintDC), 0xFFFF, nullptr,
+                                      &CDC::classCDC};
+CRuntimeClass CClientDC::classCClientDC{"CClientDC", sizeof(CClientDC), 0xFFFF, nullptr,
+                                        &CDC::classCDC};
+CRuntimeClass CWindowDC::classCWindowDC{"CWindowDC", sizeof(CWindowDC), 0xFFFF, nullptr,
+                                        &CDC::classCDC};
+
+CRuntimeClass* CPaintDC::GetRuntimeClass() const
+{
+    return &classCPaintDC;
+}
+CRuntimeClass* CClientDC::GetRuntimeClass() const
+{
+    return &classCClientDC;
+}
+CRuntimeClass* CWindowDC::GetRuntimeClass() const
+{
+    return &classCWindowDC;
+}
+
 CPaintDC::CPaintDC(CWnd* pWnd) : m_ps{}, m_hWnd(pWnd->m_hWnd)
 {
     Attach(::BeginPaint(m_hWnd, &m_ps));
