@@ -28,16 +28,21 @@ constexpr UINT kEcho = WM_USER + 1;       // sent: 1000 + wParam, when InSendMes
 constexpr UINT kRecord = WM_USER + 2;     // posted: its wParam is noted by the message loop
 constexpr UINT kLastPosted = WM_USER + 3; // sent: the last noted wParam
 constexpr UINT kNap = WM_USER + 4;        // posted: the handler sleeps 500 ms
+constexpr UINT kEchoCount = WM_USER + 5;  // sent: how many kEcho the target has handled
 constexpr int kStartMs = 5000;
 
 WPARAM g_lastPosted = 0;
+LRESULT g_echoes = 0;
 
 LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg)
     {
     case kEcho:
+        ++g_echoes;
         return InSendMessage() ? static_cast<LRESULT>(1000 + wParam) : -1;
+    case kEchoCount:
+        return g_echoes;
     case kLastPosted:
         return static_cast<LRESULT>(g_lastPosted);
     case kNap:
@@ -211,12 +216,15 @@ TEST_F(HostEndpoint, RequestWaitsWhileTheTargetSleeps)
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(400))
         << "answered while the target was inside Sleep";
 
+    const LRESULT echoes = SendMessageW(m_hwnd, kEchoCount, 0, 0);
     ASSERT_TRUE(PostMessageW(m_hwnd, kNap, 0, 0));
     DWORD_PTR result = 0;
     SetLastError(0);
     EXPECT_FALSE(SendMessageTimeoutW(m_hwnd, kEcho, 3, 0, SMTO_NORMAL, 100, &result));
     EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
     ExpectStillAnswering(4);
+    EXPECT_EQ(SendMessageW(m_hwnd, kEchoCount, 0, 0), echoes + 1)
+        << "a message whose sender gave up must not be handled later (as on Windows)";
 }
 
 TEST_F(HostEndpoint, WindowGoneWithItsProcess)
