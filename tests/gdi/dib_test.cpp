@@ -358,3 +358,68 @@ TEST(GetDIBits, RefusesBadHandlesAndLinesPastTheEnd)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(GetDIBits, EncodesRunLengthStreamsThatDecodeBack)
+{
+    // Runs, stray pixels and a stretch without repeats, on an odd width.
+    constexpr int kW = 13;
+    constexpr int kH = 3;
+    const COLORREF red = RGB(0xFF, 0, 0);
+    const COLORREF blue = RGB(0, 0, 0xFF);
+    const COLORREF white = RGB(0xFF, 0xFF, 0xFF);
+    const COLORREF black = RGB(0, 0, 0);
+    const std::vector<COLORREF> row0 = {red,   red,  red,   red,   red,  blue, white,
+                                        black, blue, white, white, blue, blue};
+    const std::vector<COLORREF> row1 = {blue,  white, black, blue, white, black, blue,
+                                        white, black, red,   red,  red,   red};
+    const std::vector<COLORREF> row2(kW, white);
+    std::vector<COLORREF> colors;
+    for (const auto* row : {&row0, &row1, &row2})
+        colors.insert(colors.end(), row->begin(), row->end());
+    const UniqueBitmap bitmap(MakeBitmap(kW, kH, colors));
+    const TrueColorDc dc;
+    for (WORD bitCount : {WORD{8}, WORD{4}})
+    {
+        SCOPED_TRACE(bitCount);
+        struct
+        {
+            BITMAPINFOHEADER header;
+            RGBQUAD colors[256];
+        } info{};
+        info.header = {sizeof(BITMAPINFOHEADER),
+                       kW,
+                       kH,
+                       1,
+                       bitCount,
+                       bitCount == 8 ? BI_RLE8 : BI_RLE4,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0};
+        auto* bmi = reinterpret_cast<BITMAPINFO*>(&info);
+        ASSERT_EQ(GetDIBits(dc.get(), bitmap.get(), 0, kH, nullptr, bmi, DIB_RGB_COLORS), 1);
+        const DWORD size = info.header.biSizeImage;
+        ASSERT_GT(size, 0u);
+        std::vector<BYTE> stream(size + 8, 0xCC);
+        ASSERT_EQ(GetDIBits(dc.get(), bitmap.get(), 0, kH, stream.data(), bmi, DIB_RGB_COLORS), kH);
+        EXPECT_EQ(info.header.biSizeImage, size);
+        EXPECT_EQ(stream[size - 2], 0); // end of bitmap
+        EXPECT_EQ(stream[size - 1], 1);
+        EXPECT_EQ(stream[size], 0xCC);
+        const UniqueBitmap decoded(
+            CreateDIBitmap(dc.get(), &info.header, CBM_INIT, stream.data(), bmi, DIB_RGB_COLORS));
+        EXPECT_EQ(ReadBack(decoded.get(), kW, kH), colors);
+
+        // A buffer said to be too small is refused; top-down streams do not exist.
+        info.header.biSizeImage = size - 1;
+        EXPECT_EQ(GetDIBits(dc.get(), bitmap.get(), 0, kH, stream.data(), bmi, DIB_RGB_COLORS), 0);
+        info.header.biHeight = -kH;
+        EXPECT_EQ(GetDIBits(dc.get(), bitmap.get(), 0, kH, nullptr, bmi, DIB_RGB_COLORS), 0);
+    }
+}
+
+} // namespace

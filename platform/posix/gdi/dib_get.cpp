@@ -1,9 +1,11 @@
-// GetDIBits: a device bitmap's pixels as an uncompressed DIB of 1, 4, 8, 16, 24 or 32 bpp
-// (16 and 32 also with bit fields), and the sizing call that completes a header. 1, 4 and
+// GetDIBits: a device bitmap's pixels as a DIB of 1, 4, 8, 16, 24 or 32 bpp (16 and 32 also
+// with bit fields, 4 and 8 also run-length encoded, as Windows drivers that support it do),
+// and the sizing call that completes a header. 1, 4 and
 // 8 bpp use the standard tables, whatever palette the DC holds, as Windows does.
 #include "dc_surface.h"
 #include "objects.h"
 #include "pixels.h"
+#include "rle_encode.h"
 #include "system_palette.h"
 
 #include <algorithm>
@@ -107,6 +109,43 @@ void PutPixel(std::span<BYTE> row, int x, int bitCount, std::uint32_t value)
     }
 }
 
+// The run-length stream of lines [0, cLines) (bottom-up); the sizing call reports its size.
+// The bits call needs start 0 and a biSizeImage of 0 (trusted) or at least the stream's size.
+int RunLengthBits(BITMAPINFOHEADER& header, const PixelView& view, const DibEncoder& encode,
+                  UINT start, UINT cLines, LPVOID lpvBits)
+{
+    const LONG height = header.biHeight;
+    const UINT lines = lpvBits ? std::min(cLines, static_cast<UINT>(height)) : height;
+    if (lpvBits && start != 0)
+    {
+        SetError(kErrorInvalidParameter);
+        return 0;
+    }
+    std::vector<std::vector<BYTE>> rows(lines,
+                                        std::vector<BYTE>(static_cast<size_t>(header.biWidth)));
+    for (UINT line = 0; line < lines; ++line)
+    {
+        const int y = static_cast<int>(height) - 1 - static_cast<int>(line);
+        for (LONG x = 0; x < header.biWidth; ++x)
+            if (view.Contains(x, y))
+                rows[line][static_cast<size_t>(x)] = static_cast<BYTE>(encode(ReadRaw(view, x, y)));
+    }
+    const std::vector<BYTE> stream = EncodeRunLength(rows, header.biCompression == BI_RLE4);
+    if (!lpvBits)
+    {
+        header.biSizeImage = static_cast<DWORD>(stream.size());
+        return 1;
+    }
+    if (header.biSizeImage != 0 && header.biSizeImage < stream.size())
+    {
+        SetError(kErrorInvalidParameter);
+        return 0;
+    }
+    std::copy(stream.begin(), stream.end(), static_cast<BYTE*>(lpvBits));
+    header.biSizeImage = static_cast<DWORD>(stream.size());
+    return static_cast<int>(lines);
+}
+
 } // namespace
 
 int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits,
@@ -146,10 +185,12 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     }
     const int bitCount = header.biBitCount;
     const bool fields = header.biCompression == BI_BITFIELDS;
-    if (!IsDepth(bitCount) || (header.biCompression != BI_RGB && !fields) ||
-        (fields && bitCount != 16 && bitCount != 32) || header.biWidth <= 0 || header.biHeight == 0)
+    const bool runLength = (header.biCompression == BI_RLE8 && bitCount == 8) ||
+                           (header.biCompression == BI_RLE4 && bitCount == 4);
+    if (!IsDepth(bitCount) || (header.biCompression != BI_RGB && !fields && !runLength) ||
+        (fields && bitCount != 16 && bitCount != 32) || header.biWidth <= 0 ||
+        header.biHeight == 0 || (runLength && header.biHeight < 0))
     {
-        // Run-length output is not produced.
         SetError(kErrorInvalidParameter);
         return 0;
     }
@@ -193,8 +234,12 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
         slots[i * 4 + 2] = GetRValue(c);
         slots[i * 4 + 3] = 0;
     }
-    header.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(height));
     header.biClrUsed = 0;
+    const PixelView view = ViewOf(surface);
+    const DibEncoder encode(view, bitCount, table, masks);
+    if (runLength)
+        return RunLengthBits(header, view, encode, start, cLines, lpvBits);
+    header.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(height));
     if (!lpvBits)
         return 1;
 
@@ -203,8 +248,6 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     const UINT lines = std::min(cLines, static_cast<UINT>(height) - start);
     const std::span<BYTE> out(static_cast<BYTE*>(lpvBits), stride * lines);
     std::fill(out.begin(), out.end(), BYTE{0});
-    const PixelView view = ViewOf(surface);
-    const DibEncoder encode(view, bitCount, table, masks);
     const bool topDown = header.biHeight < 0;
     for (UINT line = 0; line < lines; ++line)
     {

@@ -1,0 +1,91 @@
+// Run-length encoding. Encoded runs take repeats of one index (up to 255); stretches without
+// repeats of three or more go out as absolute runs (3 to 255 pixels, padded to an even byte
+// count); one or two stray pixels go out as short encoded runs.
+#include "rle_encode.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace posix::gdi
+{
+namespace
+{
+
+constexpr size_t kMaxRun = 255;
+constexpr size_t kMinAbsolute = 3;
+
+size_t RunAt(const std::vector<BYTE>& row, size_t x)
+{
+    size_t n = 1;
+    while (x + n < row.size() && n < kMaxRun && row[x + n] == row[x])
+        ++n;
+    return n;
+}
+
+void EncodedRun(std::vector<BYTE>& out, size_t count, BYTE index, bool fourBits)
+{
+    out.push_back(static_cast<BYTE>(count));
+    out.push_back(fourBits ? static_cast<BYTE>((index << 4) | index) : index);
+}
+
+void AbsoluteRun(std::vector<BYTE>& out, const std::vector<BYTE>& row, size_t x, size_t count,
+                 bool fourBits)
+{
+    out.push_back(0);
+    out.push_back(static_cast<BYTE>(count));
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; i += fourBits ? 2 : 1, ++bytes)
+    {
+        if (!fourBits)
+            out.push_back(row[x + i]);
+        else
+            out.push_back(
+                static_cast<BYTE>((row[x + i] << 4) | (i + 1 < count ? row[x + i + 1] : 0)));
+    }
+    if (bytes % 2)
+        out.push_back(0);
+}
+
+} // namespace
+
+std::vector<BYTE> EncodeRunLength(const std::vector<std::vector<BYTE>>& lines, bool fourBits)
+{
+    std::vector<BYTE> out;
+    for (size_t line = 0; line < lines.size(); ++line)
+    {
+        const std::vector<BYTE>& row = lines[line];
+        size_t x = 0;
+        while (x < row.size())
+        {
+            const size_t run = RunAt(row, x);
+            if (run >= kMinAbsolute || x + run == row.size())
+            {
+                EncodedRun(out, run, row[x], fourBits);
+                x += run;
+                continue;
+            }
+            // Gather pixels up to the next long run.
+            size_t end = x;
+            while (end < row.size() && end - x < kMaxRun && RunAt(row, end) < kMinAbsolute)
+                end += RunAt(row, end);
+            end = std::min(end, x + kMaxRun);
+            const size_t count = end - x;
+            if (count >= kMinAbsolute)
+                AbsoluteRun(out, row, x, count, fourBits);
+            else
+                for (size_t i = 0; i < count; ++i)
+                    EncodedRun(out, 1, row[x + i], fourBits);
+            x = end;
+        }
+        out.push_back(0);
+        out.push_back(line + 1 < lines.size() ? 0 : 1);
+    }
+    if (lines.empty())
+    {
+        out.push_back(0);
+        out.push_back(1);
+    }
+    return out;
+}
+
+} // namespace posix::gdi
