@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 using namespace gditest;
@@ -163,6 +165,34 @@ TEST_F(WindowDcTest, ForegroundRealizationOnAPaletteDisplayTellsTopLevelWindows)
     auto want = expected;
     std::sort(want.begin(), want.end());
     EXPECT_EQ(changes, want);
+}
+
+TEST_F(WindowDcTest, UpdateColorsKeepsWhatTheWindowShowedAfterThePaletteChanged)
+{
+    Start(8);
+    HWND hwnd = Popup(0, 0, 4, 4, true);
+    HDC dc = GetDC(hwnd);
+    const COLORREF before = SetPixel(dc, 0, 0, RGB(0x80, 0x80, 0x40));
+    // 236 new colours take every free entry; one of them is a step away from the pixel's.
+    const COLORREF near =
+        RGB(static_cast<BYTE>(GetRValue(before) + 1), GetGValue(before), GetBValue(before));
+    std::vector<BYTE> bytes(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));
+    auto* log = reinterpret_cast<LOGPALETTE*>(bytes.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = 236;
+    std::vector<PALETTEENTRY> entries;
+    for (int i = 0; i < 235; ++i)
+        entries.push_back({static_cast<BYTE>(i), 0, 1, 0});
+    entries.push_back({GetRValue(near), GetGValue(near), GetBValue(near), 0});
+    std::memcpy(bytes.data() + offsetof(LOGPALETTE, palPalEntry), entries.data(),
+                entries.size() * sizeof(PALETTEENTRY));
+    const UniquePalette palette(CreatePalette(log));
+    SelectPalette(dc, palette.get(), FALSE);
+    EXPECT_EQ(RealizePalette(dc), 236u);
+    EXPECT_NE(posixtest::GetScreenPixel(0, 0), before); // its index shows a new colour now
+    EXPECT_TRUE(UpdateColors(dc));
+    EXPECT_EQ(posixtest::GetScreenPixel(0, 0), near);
+    ReleaseDC(hwnd, dc);
 }
 
 TEST(LoadBitmapW, MakesTheSplashResourceAndRefusesUnknownIds)
