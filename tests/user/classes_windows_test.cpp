@@ -412,3 +412,65 @@ TEST_F(Windows, DataTextAndLookup)
 }
 
 } // namespace
+
+namespace
+{
+
+class Erasing : public UserTest
+{
+};
+
+TEST_F(Erasing, DefaultErasingFillsWithTheClassBrush)
+{
+    struct Case
+    {
+        const WCHAR* name;
+        HBRUSH brush;
+        COLORREF expected;
+    };
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    const Case cases[] = {
+        {u"SysColourClass", reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1)),
+         GetSysColor(COLOR_WINDOW)},
+        {u"SolidClass", magenta, RGB(255, 0, 255)},
+        {u"NoBrushClass", nullptr, RGB(0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = c.name;
+        wc.hbrBackground = c.brush;
+        ASSERT_NE(RegisterClassW(&wc), 0);
+        HWND hwnd = CreateWindowExW(0, c.name, u"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150,
+                                    nullptr, nullptr, nullptr, nullptr);
+        Drain();
+        EXPECT_EQ(posixtest::GetScreenPixel(200, 175), c.expected);
+        EXPECT_EQ(posixtest::GetScreenPixel(99, 99), RGB(0, 0, 0));
+        DestroyWindow(hwnd);
+        EXPECT_EQ(posixtest::GetScreenPixel(200, 175), RGB(0, 0, 0)); // gone from the screen
+    }
+    DeleteObject(magenta);
+}
+
+TEST_F(Erasing, EnumerationAndStackingFollowCreationAndActivation)
+{
+    HWND first = Popup(0, 0, 1, 1), second = Popup(0, 0, 1, 1);
+    std::vector<HWND> seen;
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL
+        {
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+    const std::vector<HWND> expected = {second, first}; // newest in front
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(GetTopWindow(nullptr), second);
+    EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), first);
+    SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(GetTopWindow(nullptr), first);
+    EXPECT_FALSE(EnumWindows([](HWND, LPARAM) -> BOOL { return FALSE; }, 0));
+}
+
+} // namespace

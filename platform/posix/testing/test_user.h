@@ -23,8 +23,8 @@ struct UserCounts
 
 UserCounts GetUserCounts();
 
-// Destroys every window (with the usual messages), unregisters every class, removes timers
-// and hooks, and empties the queue (a pending WM_QUIT included).
+// Destroys every window (with the usual messages), unregisters every class, removes timers,
+// hooks, menus, accelerator tables and icons, and empties the queue (WM_QUIT included).
 void ResetUser();
 
 } // namespace posixtest

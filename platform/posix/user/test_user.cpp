@@ -34,6 +34,9 @@ void ResetUser()
     s.posted.clear();
     s.input.clear();
     s.quitPending = false;
+    Menus().clear();
+    Accelerators().clear();
+    Icons().clear();
     s.active = s.focus = s.capture = nullptr;
     for (BYTE& k : s.keys)
         k = 0;
