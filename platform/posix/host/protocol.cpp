@@ -189,30 +189,30 @@ ScanResult ScanRequest(std::span<const std::byte> bytes)
     // Judge each field as soon as it has arrived, so garbage is refused early.
     const auto magic = r.U32();
     if (!magic)
-        return {Scan::Incomplete, 0};
+        return {Scan::Incomplete, 0, Kind::Send};
     if (*magic != kMagic)
-        return {Scan::Malformed, 0};
+        return {Scan::Malformed, 0, Kind::Send};
     const auto version = r.U16();
     if (!version)
-        return {Scan::Incomplete, 0};
+        return {Scan::Incomplete, 0, Kind::Send};
     if (*version != kVersion)
-        return {Scan::Malformed, 0};
+        return {Scan::Malformed, 0, Kind::Send};
     const auto kind = r.U16();
     if (!kind)
-        return {Scan::Incomplete, 0};
+        return {Scan::Incomplete, 0, Kind::Send};
     if (!KnownKind(*kind))
-        return {Scan::Malformed, 0};
+        return {Scan::Malformed, 0, Kind::Send};
     const auto length = r.U32();
     if (!length)
-        return {Scan::Incomplete, 0};
+        return {Scan::Incomplete, 0, Kind::Send};
     const std::size_t fixed = FixedPayloadSize(static_cast<Kind>(*kind));
     if (*length > kMaxPayload || (fixed != 0 && *length != fixed) ||
         (fixed == 0 && *length < kFindFixedSize))
-        return {Scan::Malformed, 0};
+        return {Scan::Malformed, 0, Kind::Send};
     const std::size_t size = kHeaderSize + *length;
     if (bytes.size() < size)
-        return {Scan::Incomplete, 0};
-    return {Scan::Complete, size};
+        return {Scan::Incomplete, 0, Kind::Send};
+    return {Scan::Complete, size, static_cast<Kind>(*kind)};
 }
 
 std::optional<Request> DecodeRequest(std::span<const std::byte> bytes)
@@ -221,15 +221,8 @@ std::optional<Request> DecodeRequest(std::span<const std::byte> bytes)
     if (scan.state != Scan::Complete)
         return std::nullopt;
     Reader r(bytes.subspan(kHeaderSize, scan.size - kHeaderSize));
-    std::uint16_t kind = 0;
-    {
-        Reader h(bytes);
-        h.U32();
-        h.U16();
-        kind = *h.U16();
-    }
     // The scan guaranteed the payload size, so the fixed-size reads inside cannot fail.
-    return DecodePayload(static_cast<Kind>(kind), r);
+    return DecodePayload(scan.kind, r);
 }
 
 std::optional<Reply> DecodeReply(std::span<const std::byte> bytes, Kind expected)

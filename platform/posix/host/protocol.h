@@ -94,6 +94,7 @@ struct ScanResult
 {
     Scan state;
     std::size_t size; // bytes of the whole request when Complete
+    Kind kind;        // when Complete
 };
 
 // Looks only at the header: enough to decide how many bytes to wait for.
