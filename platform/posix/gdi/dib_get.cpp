@@ -173,6 +173,7 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
         header.biHeight = surface.height;
         header.biPlanes = 1;
         header.biBitCount = static_cast<WORD>(surface.bitsPerPixel);
+        // 16 (5-6-5, as Windows display drivers report it) and 32 bpp come as bit fields.
         header.biCompression =
             surface.bitsPerPixel >= 16 && surface.bitsPerPixel != 24 ? BI_BITFIELDS : BI_RGB;
         header.biSizeImage =
