@@ -5,7 +5,8 @@ import os
 import time
 import unittest
 
-from winerun import WineProgramTest, mismatches, read_bmp, screenshot, settings_text
+from winerun import (WineProgramTest, mismatches, read_bmp, screenshot, settings_text,
+                     viewable_windows)
 
 SCREEN = (1024, 768)
 PAINT_TIMEOUT_S = 15.0
@@ -56,6 +57,17 @@ class BuiltInPicture(WineProgramTest):
         self.assertEndsByItself(program)
         after = screenshot().region(left, top, width, height)
         self.assertEqual(mismatches(before, after)[0], 0, "the picture stays on the screen")
+
+    def test_the_splash_is_the_only_window_on_the_screen(self):
+        expected = read_bmp(splash_bmp())
+        program = self.run_program(settings_text("0")).wait_ready()
+        # The hidden main frame never appears: one window, the picture's size.
+        windows = viewable_windows(os.path.basename(program.exe))
+        self.assertEqual([w[:2] for w in windows], [(len(expected[0]), len(expected))],
+                         f"viewable windows (width, height, x, y): {windows}")
+        program.ctl("close")
+        self.assertEndsByItself(program)
+        self.assertEqual(viewable_windows(os.path.basename(program.exe)), [])
 
 
 if __name__ == "__main__":

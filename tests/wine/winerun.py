@@ -6,6 +6,7 @@ sees every program's window, so the tests of a run never overlap.
 """
 
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -146,3 +147,22 @@ def mismatches(expected, actual):
                 count += 1
                 first = first or f"({x}, {y}): expected {e}, got {a}"
     return count, first
+
+
+def viewable_windows(instance):
+    """(width, height, x, y) of the viewable top-level X windows whose WM_CLASS instance (the
+    executable's name, for Wine's windows) is the given one."""
+    tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True,
+                          check=True, timeout=30).stdout
+    found = []
+    child = re.compile(r'^\s+(0x[0-9a-f]+) .*\("([^"]*)" "[^"]*"\)'
+                       r'\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)')
+    for line in tree.splitlines():
+        m = child.match(line)
+        if not m or m.group(2).lower() != instance.lower():
+            continue
+        info = subprocess.run(["xwininfo", "-id", m.group(1)], capture_output=True, text=True,
+                              timeout=30).stdout
+        if "Map State: IsViewable" in info:
+            found.append(tuple(int(m.group(i)) for i in range(3, 7)))
+    return found
