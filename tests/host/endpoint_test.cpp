@@ -377,4 +377,54 @@ TEST(HostEndpointUsers, PeerOfAnotherUserIsRefused)
     }
 }
 
+// A stand-in server in a child process, as root or as nobody, that says yes to any
+// ISWINDOW: the client must believe it only when it runs as our own user.
+TEST(HostEndpointUsers, ServerOfAnotherUserIsNotBelieved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a server as another user (nobody, 65534)";
+    hosttest::EndpointDir dir;
+    struct Case
+    {
+        const char* what;
+        bool dropPrivileges;
+        BOOL believed;
+    };
+    const Case cases[] = {{"server as nobody", true, FALSE}, {"server as ourselves", false, TRUE}};
+    const auto reply = posixtest::HostIsWindowReply(true);
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0); // let nobody bind there
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        hosttest::ChildProcess server(
+            [&]
+            {
+                if (c.dropPrivileges &&
+                    (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                    ::_exit(20);
+                sockaddr_un addr{};
+                addr.sun_family = AF_UNIX;
+                const std::string path = dir.Path() + "/" + std::to_string(::getpid()) + ".sock";
+                std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+                    ::listen(fd, 4) != 0 || ::write(ready[1], "r", 1) != 1)
+                    ::_exit(21);
+                const int peer = ::accept(fd, nullptr, nullptr);
+                std::byte request[64];
+                while (::recv(peer, request, sizeof request, 0) > 0)
+                    ::send(peer, reply.data(), reply.size(), MSG_NOSIGNAL);
+                ::_exit(0);
+            });
+        ::close(ready[1]);
+        pollfd p{ready[0], POLLIN, 0};
+        char byte = 0;
+        ASSERT_TRUE(::poll(&p, 1, 5000) == 1 && ::read(ready[0], &byte, 1) == 1) << c.what;
+        ::close(ready[0]);
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0700), 0);
+        EXPECT_EQ(IsWindow(posix::MakeHwnd(server.Pid(), 1)), c.believed) << c.what;
+    }
+}
+
 } // namespace

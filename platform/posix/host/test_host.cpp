@@ -21,6 +21,12 @@ std::vector<std::byte> HostIsWindowRequest(HWND hwnd)
     return Encode(IsWindowRequest{posix::HwndValue(hwnd)});
 }
 
+std::vector<std::byte> HostIsWindowReply(bool isWindow)
+{
+    using namespace posix::host::wire;
+    return Encode(Reply{Kind::IsWindow, Status::Ok, isWindow ? 1u : 0u});
+}
+
 bool HostSendReplyValue(const std::vector<std::byte>& reply, LRESULT* value)
 {
     using namespace posix::host::wire;

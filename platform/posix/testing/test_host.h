@@ -16,8 +16,11 @@ namespace posixtest
 std::vector<std::byte> HostSendRequest(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 std::vector<std::byte> HostIsWindowRequest(HWND hwnd);
 
-// The size of every reply, and the value a reply carries (nullopt-like: false when the
-// bytes are not a reply to a SEND).
+// Bytes of the reply to an ISWINDOW request, for a test that stands in for a server.
+std::vector<std::byte> HostIsWindowReply(bool isWindow);
+
+// The size of every reply; the value a SEND's reply carries (false when the bytes are not a
+// successful reply to a SEND).
 inline constexpr std::size_t kHostReplySize = 24;
 bool HostSendReplyValue(const std::vector<std::byte>& reply, LRESULT* value);
 
