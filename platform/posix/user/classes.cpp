@@ -42,11 +42,14 @@ WindowClass* FindClass(LPCWSTR name)
 namespace
 {
 
+// Extra class and window bytes are bounded so that a wild value cannot exhaust memory.
+constexpr int kMaxExtraBytes = 1024;
+
 ATOM Register(const WNDCLASSEXW& wc)
 {
     if (wc.lpszClassName == nullptr || IS_INTRESOURCE(wc.lpszClassName) ||
         *wc.lpszClassName == u'\0' || wc.cbClsExtra < 0 || wc.cbWndExtra < 0 ||
-        wc.cbClsExtra > 40 || wc.cbWndExtra > 40)
+        wc.cbClsExtra > kMaxExtraBytes || wc.cbWndExtra > kMaxExtraBytes)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

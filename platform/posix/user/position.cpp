@@ -203,7 +203,9 @@ bool SetPosition(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags
                 backend.MoveWindow(hwnd, now);
                 InvalidateUncovered(oldScreen, hwnd);
             }
-            SyncDisplay(hwnd);
+            // Showing and restacking raise it on the display; a plain move keeps its place.
+            if (!wasOnScreen || !(flags & SWP_NOZORDER))
+                SyncDisplay(hwnd);
         }
     }
     else if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))
