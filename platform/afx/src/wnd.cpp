@@ -4,6 +4,8 @@
 
 #include "module_state.h"
 
+#include <iterator>
+
 using afx::detail::State;
 
 namespace
@@ -43,6 +45,15 @@ HWND ConstantHwnd(LONG_PTR nValue)
     return reinterpret_cast<HWND>(nValue);
 }
 
+// Windows creates a thread's default IME window along with its first window; that creation
+// also passes the hook and must not take the object meant for ours.
+bool IsImeWindow(HWND hWnd)
+{
+    TCHAR szClass[8] = {};
+    ::GetClassNameW(hWnd, szClass, static_cast<int>(std::size(szClass)));
+    return CString(szClass).CompareNoCase(_T("IME")) == 0;
+}
+
 } // namespace
 
 struct CWndInternals
@@ -73,7 +84,8 @@ LRESULT CALLBACK CWndInternals::WndProc(HWND hWnd, UINT message, WPARAM wParam, 
 
 LRESULT CALLBACK CWndInternals::CbtHook(int nCode, WPARAM wParam, LPARAM lParam)
 {
-    if (nCode == HCBT_CREATEWND && t_pWndInit != nullptr)
+    if (nCode == HCBT_CREATEWND && t_pWndInit != nullptr &&
+        !IsImeWindow(reinterpret_cast<HWND>(wParam)))
     {
         CWnd* pWnd = t_pWndInit;
         t_pWndInit = nullptr;
