@@ -423,3 +423,23 @@ TEST(GetDIBits, EncodesRunLengthStreamsThatDecodeBack)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(SetDIBits, WritesOnlyTheScanLinesGiven)
+{
+    // A bottom-up 2 x 2 DIB: scan line 1 is the top row.
+    const std::vector<COLORREF> before(4, RGB(0x12, 0x34, 0x56));
+    const UniqueBitmap bitmap(MakeBitmap(2, 2, before));
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    const DWORD row[2] = {0x00FF0000, 0x000000FF};
+    const UniqueDc dc = MemoryDc();
+    EXPECT_EQ(SetDIBits(dc.get(), bitmap.get(), 1, 1, row, &info, DIB_RGB_COLORS), 1);
+    EXPECT_EQ(ReadBack(bitmap.get(), 2, 2),
+              (std::vector<COLORREF>{RGB(0xFF, 0, 0), RGB(0, 0, 0xFF), before[2], before[3]}));
+    EXPECT_EQ(SetDIBits(dc.get(), nullptr, 0, 1, row, &info, DIB_RGB_COLORS), 0);
+}
+
+} // namespace

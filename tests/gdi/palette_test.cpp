@@ -32,10 +32,10 @@ std::vector<PALETTEENTRY> Grey(size_t count)
     return entries;
 }
 
-bool PaletteDisplay()
+int DisplayDepth()
 {
     const UniqueDc dc = MemoryDc();
-    return GetDeviceCaps(dc.get(), BITSPIXEL) == 8;
+    return GetDeviceCaps(dc.get(), BITSPIXEL);
 }
 
 TEST(Palette, CountsAndCopies)
@@ -123,7 +123,7 @@ TEST(Palette, NearestIndex)
 
 TEST(Palette, TrueColourDisplayRealizesNothing)
 {
-    if (PaletteDisplay())
+    if (DisplayDepth() <= 8)
         GTEST_SKIP() << "palette display";
     const UniqueDc dc = MemoryDc();
     EXPECT_EQ(GetDeviceCaps(dc.get(), RASTERCAPS), 0xBE99);
@@ -144,8 +144,8 @@ TEST(Palette, TrueColourDisplayRealizesNothing)
 
 TEST(Palette, PaletteDisplayTakesFreeEntriesInTheForeground)
 {
-    if (!PaletteDisplay())
-        GTEST_SKIP() << "true-colour display";
+    if (DisplayDepth() != 8)
+        GTEST_SKIP() << "not a 256-colour display";
     const UniqueDc dc = MemoryDc();
     EXPECT_TRUE(GetDeviceCaps(dc.get(), RASTERCAPS) & RC_PALETTE);
     EXPECT_EQ(GetDeviceCaps(dc.get(), SIZEPALETTE), 256);
