@@ -123,12 +123,16 @@ class Program:
 
     def wait_ready(self):
         """Waits until the program's main window answers; the splash exists by then."""
-        rc, _, err = self.ctl_run("wait", "--timeout", int(START_TIMEOUT_S * 1000),
-                                  timeout=START_TIMEOUT_S + 10)
-        if rc != OK:
-            raise AssertionError(f"the program did not come up (splashctl wait: {rc} {err}); "
-                                 f"program: {self.describe()}")
-        return self
+        deadline = time.monotonic() + START_TIMEOUT_S
+        while True:
+            if not self.running():
+                raise AssertionError(f"the program did not come up: {self.describe()}")
+            rc, _, err = self.ctl_run("wait", "--timeout", 500)
+            if rc == OK:
+                return self
+            if rc != TIMED_OUT or time.monotonic() > deadline:
+                raise AssertionError(f"the program did not come up (splashctl wait: {rc} "
+                                     f"{err}); program: {self.describe()}")
 
     def splash_window(self):
         """The splash window's handle as the frame reports it (0 when none)."""
@@ -136,6 +140,12 @@ class Program:
 
     def post(self, target, msg, wparam=0, lparam=0):
         self.ctl("post", target, msg, wparam, lparam)
+
+    def post_async(self, target, msg, wparam=0, lparam=0):
+        """Starts splashctl post and returns its Popen; the caller waits for it."""
+        return subprocess.Popen([self.ctl_exe, "post", *map(str, (target, msg, wparam, lparam))],
+                                env=self.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
 
     def send(self, target, msg, wparam=0, lparam=0):
         return int(self.ctl("send", target, msg, wparam, lparam), 16)
@@ -168,6 +178,18 @@ class Program:
                 return Picture.from_bmp(f.read())
         except FileNotFoundError:
             return None
+
+    def screen_is_black(self):
+        """(whether the last presented screen is all black, whether the program still ran
+        after it had been read); cheap enough to poll."""
+        try:
+            with open(self.screen_path, "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            return False, self.running()
+        running = self.running()
+        offset = struct.unpack_from("<I", data, 10)[0]
+        return not data[offset:].strip(b"\0"), running
 
 
 class Picture:

@@ -14,14 +14,15 @@ NO_TIMER = settings_text("0")
 
 class Keep(ProgramTest):
     def test_keep_outlasts_several_timer_periods_then_close_ends(self):
-        program = self.run_program(settings_text("700")).wait_ready()
+        # Long enough a period for the keep to arrive first on a busy machine.
+        program = self.run_program(settings_text("1000")).wait_ready()
         self.assertEqual(program.send("frame", WM_SPLASH_CONTROL, 0), 0)
-        self.assertStaysUp(program, 2.5)
+        self.assertStaysUp(program, 3.5)
         program.ctl("close")
         self.assertEndsByItself(program)
 
     def test_keep_does_not_stop_a_key_press_from_dismissing(self):
-        program = self.run_program(settings_text("700")).wait_ready()
+        program = self.run_program(settings_text("1000")).wait_ready()
         program.ctl("keep")
         posted = time.monotonic()
         program.post("splash", "WM_KEYDOWN", 0x20)

@@ -5,7 +5,7 @@ import os
 import time
 import unittest
 
-from splashrun import DISMISS_WAIT_S, Picture, ProgramTest, settings_text
+from splashrun import Picture, ProgramTest, settings_text
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SPLASH_BMP = os.path.join(os.environ.get("SPLASHWND_SOURCE_DIR", SOURCE), "res", "splash.bmp")
@@ -60,12 +60,20 @@ class Screen(ProgramTest):
         program = self.run_program(NO_TIMER, screenshot=True)
         program.wait_ready()
         self.shown_screen(program)
-        program.post("splash", "WM_KEYDOWN", 0x20)
-        time.sleep(DISMISS_WAIT_S / 3)
-        screen = program.screen()
-        still_waiting = program.running()
-        self.assertIsNone(screen.bounds(), "the splash is still on the screen")
-        self.assertTrue(still_waiting, "the program ended before the screen was read")
+        # The program hides the splash, then sleeps: a black screen must be seen while the
+        # program still runs. Watch from before the post returns, so that a slow splashctl
+        # cannot eat the wait.
+        poster = program.post_async("splash", "WM_KEYDOWN", 0x20)
+        self.addCleanup(poster.wait)
+        deadline = time.monotonic() + 10
+        while True:
+            black, running = program.screen_is_black()
+            if black or not running or time.monotonic() > deadline:
+                break
+            time.sleep(0.01)
+        self.assertEqual(poster.wait(timeout=30), 0, "splashctl post failed")
+        self.assertTrue(black, "the splash stayed on the screen")
+        self.assertTrue(running, "the program ended before the screen turned black")
         self.assertEndsByItself(program)
 
 
