@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <memory>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -296,6 +297,14 @@ TEST_F(HostEndpoint, PeersThatVanishOrNeverReadCostNothing)
         ASSERT_TRUE(noReader.Write(posixtest::HostSendRequest(m_hwnd, kEcho, 1, 0)));
     }
     ExpectStillAnswering(20);
+    {
+        // Peers that connect and say nothing, more than the target keeps.
+        std::vector<std::unique_ptr<RawConnection>> idle;
+        for (int i = 0; i < 48; ++i)
+            idle.push_back(std::make_unique<RawConnection>(TargetPid()));
+        ExpectStillAnswering(30);
+        EXPECT_NE(FindWindowW(kTargetClass, nullptr), nullptr);
+    }
 
     // Requests without end and never a read: the target must drop us, not wait for us.
     RawConnection flood(TargetPid());

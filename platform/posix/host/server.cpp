@@ -38,8 +38,10 @@ constexpr std::size_t kMaxInput = wire::kHeaderSize + wire::kMaxPayload;
 struct Connection
 {
     UniqueFd fd;
+    std::uint64_t serial = 0; // order of arrival
     std::vector<std::byte> input;
     bool peerClosed = false;
+    bool delivering = false; // its request is in a window procedure now
 };
 
 struct Server
@@ -48,6 +50,7 @@ struct Server
     UniqueFd listener;
     std::string path;
     std::map<int, std::unique_ptr<Connection>> connections;
+    std::uint64_t nextSerial = 0;
     bool forkHandlerInstalled = false;
 
     ~Server()
@@ -186,8 +189,11 @@ void OnConnectionReady(int fd)
         // never handled. A posted message is delivered all the same.
         if (c.peerClosed && !(m && m->kind == wire::Kind::Post))
             continue;
+        c.delivering = true;
         const wire::Reply reply = Handle(*request);
         it = connections.find(fd);
+        if (it != connections.end())
+            it->second->delivering = false;
         if (it == connections.end())
             return;
         if (!it->second->peerClosed && !SendReply(fd, reply))
@@ -196,6 +202,22 @@ void OnConnectionReady(int fd)
     if (connections.at(fd)->peerClosed)
         return Drop(fd);
     WatchConnection(fd);
+}
+
+// Peers that hold connections open without asking cannot lock others out: the oldest one
+// not inside a delivery makes room. False when every connection is delivering.
+bool EvictOldestIdle()
+{
+    auto& connections = TheServer().connections;
+    auto oldest = connections.end();
+    for (auto it = connections.begin(); it != connections.end(); ++it)
+        if (!it->second->delivering &&
+            (oldest == connections.end() || it->second->serial < oldest->second->serial))
+            oldest = it;
+    if (oldest == connections.end())
+        return false;
+    Drop(oldest->first);
+    return true;
 }
 
 void OnListenerReady()
@@ -207,11 +229,14 @@ void OnListenerReady()
             ::accept4(server.listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!fd)
             return; // EAGAIN, or a peer that left before we took it
-        if (server.connections.size() >= kMaxConnections || !SameUser(fd.Get()))
+        if (!SameUser(fd.Get()))
             continue; // closed at once: a peer of another user gets nothing
+        if (server.connections.size() >= kMaxConnections && !EvictOldestIdle())
+            continue;
         const int raw = fd.Get();
         auto c = std::make_unique<Connection>();
         c->fd = std::move(fd);
+        c->serial = server.nextSerial++;
         server.connections.emplace(raw, std::move(c));
         WatchConnection(raw);
     }
