@@ -19,6 +19,10 @@ if ! scripts/wine-env.sh --install; then
 fi
 
 build=${1:-build/windows}
+# The differential tests compare with the POSIX build that scripts/test.sh makes first.
+if [ -z "${SPLASHWND_POSIX_EXE:-}" ] && [ -x build/test/splashwnd ]; then
+    export SPLASHWND_POSIX_EXE="$PWD/build/test/splashwnd"
+fi
 cmake --preset windows -B "$build"
 cmake --build "$build" -j"$(nproc)"
 # One Wine prefix and screen for the whole run; its tests run one at a time.
