@@ -272,3 +272,36 @@ TEST(FrameWnd, LoadFrameTakesTitleMenuAndAcceleratorsFromOneId)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(WindowClasses, GeneratedClassesAreRegisteredOncePerAttributeSet)
+{
+    const HCURSOR hArrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    const LPCTSTR lpszFirst = AfxRegisterWndClass(0, hArrow);
+    ASSERT_NE(lpszFirst, nullptr);
+    EXPECT_EQ(AfxRegisterWndClass(0, hArrow), lpszFirst);
+
+    const LPCTSTR lpszOther = AfxRegisterWndClass(CS_DBLCLKS, hArrow);
+    ASSERT_NE(lpszOther, nullptr);
+    EXPECT_FALSE(CString(lpszOther) == lpszFirst);
+
+    WNDCLASS wc{};
+    ASSERT_TRUE(::GetClassInfoW(AfxGetInstanceHandle(), lpszOther, &wc));
+    EXPECT_EQ(wc.style, static_cast<UINT>(CS_DBLCLKS));
+    EXPECT_EQ(wc.hCursor, hArrow);
+}
+
+TEST(WindowClasses, RegisteringAnExistingClassSucceeds)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.lpszClassName = _T("AfxTestTwiceRegistered");
+    EXPECT_TRUE(AfxRegisterClass(&wc));
+    EXPECT_TRUE(AfxRegisterClass(&wc));
+    EXPECT_TRUE(::UnregisterClassW(wc.lpszClassName, wc.hInstance));
+}
+
+} // namespace
