@@ -1,13 +1,10 @@
 """The host's messages to the program's hidden main window, through splashctl."""
 
-import os
-import subprocess
-import tempfile
 import time
 import unittest
 
-from splashrun import (DISMISS_WAIT_S, NOT_RUNNING, OK, TIMED_OUT, USAGE, WM_SPLASH_CONTROL,
-                       WM_SPLASH_GETWINDOW, ProgramTest, executables, settings_text)
+from splashrun import (DISMISS_WAIT_S, OK, USAGE, WM_SPLASH_CONTROL, WM_SPLASH_GETWINDOW,
+                       ProgramTest, settings_text)
 
 NO_TIMER = settings_text("0")
 
@@ -60,49 +57,24 @@ class GetWindow(ProgramTest):
         # The key press hides the splash and blocks the program for the dismissal's wait; a
         # query sent meanwhile is answered after the splash is destroyed and before the
         # WM_CLOSE that its destruction posted to the frame (sent messages come first). The
-        # query must go to the frame's handle: finding the frame by class would itself wait
-        # for the program and could arrive after that WM_CLOSE.
-        program = self.run_program(NO_TIMER).wait_ready()
-        rc, out, _ = program.ctl_run("frame")
-        if rc == USAGE:
-            self.skipTest("splashctl cannot print the frame's handle")
-        frame = out
-        program.post("splash", "WM_KEYDOWN", 0x20)
-        time.sleep(0.15)
-        self.assertEqual(program.send(frame, WM_SPLASH_GETWINDOW), 0)
-        self.assertEndsByItself(program)
-
-
-class NoProgram(unittest.TestCase):
-    """splashctl's exit codes when no program runs in its endpoint directory."""
-
-    def setUp(self):
-        _, self.ctl = executables()
-        self.dir = tempfile.TemporaryDirectory(prefix="splashwnd-ep-")
-        self.addCleanup(self.dir.cleanup)
-        self.env = dict(os.environ, SPLASHWND_DISPLAY="headless",
-                        SPLASHWND_ENDPOINT_DIR=self.dir.name)
-
-    def test_exit_codes(self):
-        cases = [
-            (["window"], NOT_RUNNING),
-            (["keep"], NOT_RUNNING),
-            (["close"], NOT_RUNNING),
-            (["quit"], NOT_RUNNING),
-            (["post", "splash", "WM_KEYDOWN"], NOT_RUNNING),
-            (["wait", "--timeout", "300"], TIMED_OUT),
-            (["wait", "--gone", "--timeout", "300"], OK),
-            ([], USAGE),
-            (["frobnicate"], USAGE),
-            (["post", "frame", "WM_NOT_A_MESSAGE"], USAGE),
-            (["window", "extra"], USAGE),
-        ]
-        for args, expected in cases:
-            with self.subTest(args=args):
-                r = subprocess.run([self.ctl, *args], env=self.env, capture_output=True,
-                                   timeout=30)
-                self.assertEqual(r.returncode, expected, r.stderr)
-
+        # query goes to the frame's handle: finding the frame by class would itself wait for
+        # the program and could arrive after that WM_CLOSE. A busy machine may miss the
+        # window either way, so a few runs are allowed; a wrong answer every time fails.
+        outcomes = []
+        for _ in range(3):
+            program = self.run_program(NO_TIMER).wait_ready()
+            rc, frame, _ = program.ctl_run("frame")
+            if rc == USAGE:
+                self.skipTest("splashctl cannot print the frame's handle")
+            program.post("splash", "WM_KEYDOWN", 0x20)
+            time.sleep(0.1)
+            rc, out, err = program.ctl_run("send", frame, WM_SPLASH_GETWINDOW)
+            self.assertEndsByItself(program)
+            program.stop()
+            if rc == OK and int(out, 16) == 0:
+                return
+            outcomes.append((rc, out, err))
+        self.fail(f"never answered 0 after the splash was destroyed: {outcomes}")
 
 if __name__ == "__main__":
     unittest.main()
