@@ -111,8 +111,9 @@ BOOL CSplashWnd::Create(CWnd* pParentWnd)
     }
 
     const LPCTSTR lpszClass = AfxRegisterWndClass(0, AfxGetApp()->LoadStandardCursor(IDC_ARROW));
-    const BOOL bCreated = CreateEx(0, lpszClass, nullptr, dwSplashStyle, 0, 0, nWidth, nHeight,
-                                   pParentWnd->GetSafeHwnd(), nullptr);
+    const HWND hParent = pParentWnd != nullptr ? pParentWnd->GetSafeHwnd() : nullptr;
+    const BOOL bCreated =
+        CreateEx(0, lpszClass, nullptr, dwSplashStyle, 0, 0, nWidth, nHeight, hParent, nullptr);
     if (bCreated)
         SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, nTopMostFlags);
     return bCreated;
