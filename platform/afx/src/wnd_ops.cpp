@@ -28,7 +28,9 @@ LONG Height(const RECT& rc)
 // Centres extent within [lo, hi) and keeps it inside [areaLo, areaHi) where it fits.
 LONG CentredStart(LONG lo, LONG hi, LONG extent, LONG areaLo, LONG areaHi)
 {
-    LONG start = lo + (hi - lo - extent) / 2;
+    // The middle less half the extent, each rounded down on its own: a window of odd size sits
+    // a pixel right of and below the exact centre, where hosts expect it.
+    LONG start = (lo + hi) / 2 - extent / 2;
     if (start + extent > areaHi)
         start = areaHi - extent;
     return std::max(start, areaLo);
