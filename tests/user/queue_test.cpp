@@ -5,6 +5,7 @@
 #include "user/loop.h"
 
 #include <chrono>
+#include <ctime>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -131,6 +132,21 @@ TEST_F(Queue, PostedAndThreadMessagesKeepTheirOrderAndFilter)
     ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
     EXPECT_EQ(msg.message, WM_USER + 2u);
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(Queue, AFilteredWaitIgnoresOtherWindowsTimersAndStillWakes)
+{
+    HWND a = Popup(0, 0, 1, 1), b = Popup(0, 0, 1, 1);
+    SetTimer(a, 1, 10, nullptr);
+    SetTimer(b, 2, 300, nullptr);
+    MSG msg{};
+    std::clock_t cpu = std::clock();
+    ASSERT_TRUE(GetMessageW(&msg, b, 0, 0)); // a's due timer neither wakes nor satisfies it
+    // The thread slept in its wait rather than spinning on a's due timer.
+    EXPECT_LT(static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC, 0.1);
+    EXPECT_EQ(msg.hwnd, b);
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_EQ(msg.wParam, 2u);
 }
 
 TEST_F(Queue, SendMessageRunsTheProcedureAtOnceAndReenters)

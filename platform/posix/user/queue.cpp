@@ -7,6 +7,7 @@
 #include "host/host.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace posix::user
 {
@@ -109,21 +110,27 @@ void Pump()
     PumpDisplayInput();
 }
 
-int MsUntilNextTimer()
+// The wait until the next timer this retrieval could take; -1 when there is none. Due timers
+// that the filter excludes do not shorten the wait.
+int MsUntilNextTimer(const Filter& f)
 {
-    const auto& timers = GetState().timers;
-    if (timers.empty())
+    if (!f.InRange(WM_TIMER))
         return -1;
-    auto next = std::min_element(timers.begin(), timers.end(),
-                                 [](const Timer& a, const Timer& b) { return a.due < b.due; })
-                    ->due;
-    auto ms = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+    std::optional<Clock::time_point> next;
+    for (const Timer& t : GetState().timers)
+    {
+        if (f.ForWindow(t.hwnd) && (!next || t.due < *next))
+            next = t.due;
+    }
+    if (!next)
+        return -1;
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(ms, 0, 0x7FFFFFFF));
 }
 
-void Block()
+void Block(const Filter& f)
 {
-    posix::loop::WaitWith(MsUntilNextTimer(), display::Current().EventFd());
+    posix::loop::WaitWith(MsUntilNextTimer(f), display::Current().EventFd());
 }
 
 bool Get(MSG& out, const Filter& f, bool remove, bool wait)
@@ -140,7 +147,7 @@ bool Get(MSG& out, const Filter& f, bool remove, bool wait)
         }
         if (!wait)
             return false;
-        Block();
+        Block(f);
     }
 }
 
