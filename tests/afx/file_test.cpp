@@ -8,23 +8,33 @@
 namespace
 {
 
-constexpr LPCTSTR szTestFile = _T("afx_file_test.tmp");
 constexpr LPCTSTR szMissingFile = _T("afx_file_test_missing.tmp");
 constexpr LONG kErrorFileNotFound = 2;
 
 class CFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ::DeleteFileW(szTestFile); }
-    void TearDown() override { ::DeleteFileW(szTestFile); }
+    // One file per test, as tests may run in parallel processes.
+    void SetUp() override
+    {
+        m_strFile = _T("afx_file_test_");
+        for (const char* p = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+             *p != '\0'; ++p)
+            m_strFile += static_cast<TCHAR>(*p);
+        m_strFile += _T(".tmp");
+        ::DeleteFileW(m_strFile);
+    }
+    void TearDown() override { ::DeleteFileW(m_strFile); }
 
     void WriteTestFile(const char* pszContent)
     {
         CFile file;
-        ASSERT_TRUE(file.Open(szTestFile, CFile::modeCreate | CFile::modeWrite));
+        ASSERT_TRUE(file.Open(m_strFile, CFile::modeCreate | CFile::modeWrite));
         file.Write(pszContent, static_cast<UINT>(std::strlen(pszContent)));
         file.Close();
     }
+
+    CString m_strFile;
 };
 
 TEST_F(CFileTest, OpeningAMissingFileGivesTheCause)
@@ -43,7 +53,7 @@ TEST_F(CFileTest, ReadIsShortAtTheEnd)
 {
     WriteTestFile("0123456789");
     CFile file;
-    ASSERT_TRUE(file.Open(szTestFile, CFile::modeRead | CFile::shareDenyWrite));
+    ASSERT_TRUE(file.Open(m_strFile, CFile::modeRead | CFile::shareDenyWrite));
     EXPECT_EQ(file.GetLength(), 10u);
 
     char buffer[8] = {};
@@ -64,20 +74,20 @@ TEST_F(CFileTest, CreateTruncatesUnlessAskedNotTo)
     WriteTestFile("long content");
     {
         CFile file;
-        ASSERT_TRUE(file.Open(szTestFile,
-                              CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite));
+        ASSERT_TRUE(
+            file.Open(m_strFile, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite));
         EXPECT_EQ(file.GetLength(), 12u);
     }
     WriteTestFile("abc");
     CFile file;
-    ASSERT_TRUE(file.Open(szTestFile, CFile::modeRead));
+    ASSERT_TRUE(file.Open(m_strFile, CFile::modeRead));
     EXPECT_EQ(file.GetLength(), 3u);
 }
 
 TEST_F(CFileTest, ReadErrorsAreThrownAsPointersWithTheirCause)
 {
     CFile file;
-    ASSERT_TRUE(file.Open(szTestFile, CFile::modeCreate | CFile::modeWrite));
+    ASSERT_TRUE(file.Open(m_strFile, CFile::modeCreate | CFile::modeWrite));
     char buffer[4] = {};
     CFileException* pCaught = nullptr;
     try
@@ -92,7 +102,7 @@ TEST_F(CFileTest, ReadErrorsAreThrownAsPointersWithTheirCause)
     EXPECT_EQ(pCaught->m_cause, CFileException::OsErrorToException(pCaught->m_lOsError));
     EXPECT_NE(pCaught->m_lOsError, 0);
     EXPECT_EQ(pCaught->m_cause, CFileException::accessDenied);
-    EXPECT_TRUE(pCaught->m_strFileName == szTestFile);
+    EXPECT_TRUE(pCaught->m_strFileName == m_strFile);
     EXPECT_TRUE(pCaught->IsKindOf(&CException::classCException));
     pCaught->Delete();
 }
