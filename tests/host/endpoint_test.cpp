@@ -30,6 +30,7 @@ constexpr UINT kRecord = WM_USER + 2;     // posted: its wParam is noted by the 
 constexpr UINT kLastPosted = WM_USER + 3; // sent: the last noted wParam
 constexpr UINT kNap = WM_USER + 4;        // posted: the handler sleeps 500 ms
 constexpr UINT kEchoCount = WM_USER + 5;  // sent: how many kEcho the target has handled
+constexpr UINT kCallBack = WM_USER + 6;   // sent: kEcho(lParam) sent back to window wParam
 constexpr int kStartMs = 5000;
 
 WPARAM g_lastPosted = 0;
@@ -44,6 +45,8 @@ LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return InSendMessage() ? static_cast<LRESULT>(1000 + wParam) : -1;
     case kEchoCount:
         return g_echoes;
+    case kCallBack:
+        return SendMessageW(reinterpret_cast<HWND>(wParam), kEcho, static_cast<WPARAM>(lParam), 0);
     case kLastPosted:
         return static_cast<LRESULT>(g_lastPosted);
     case kNap:
@@ -228,6 +231,34 @@ TEST_F(HostEndpoint, RequestWaitsWhileTheTargetSleeps)
         << "a message whose sender gave up must not be handled later (as on Windows)";
 }
 
+LRESULT CALLBACK CallerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == kEcho)
+        return InSendMessage() ? static_cast<LRESULT>(1000 + wParam) : -1;
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The sender's own window answers while the sender waits, so two processes sending to each
+// other do not deadlock (as on Windows).
+TEST_F(HostEndpoint, SenderAnswersWhileItWaits)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = CallerProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = u"HostTestCaller";
+    RegisterClassW(&wc);
+    const HWND caller = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 8, 8, nullptr,
+                                        nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(caller, nullptr);
+    ASSERT_TRUE(posix::host::EnsureListening());
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(m_hwnd, kCallBack, reinterpret_cast<WPARAM>(caller), 9,
+                                    SMTO_NORMAL, 3000, &result));
+    EXPECT_EQ(result, 1009u);
+    DestroyWindow(caller);
+    posixtest::HostStopListening();
+}
+
 TEST_F(HostEndpoint, WindowGoneWithItsProcess)
 {
     ASSERT_TRUE(PostMessageW(m_hwnd, WM_CLOSE, 0, 0));
@@ -379,6 +410,7 @@ TEST(HostEndpointUsers, PeerOfAnotherUserIsRefused)
     }
     ::chmod(dir.Path().c_str(), 0700);
     DestroyWindow(hwnd);
+    posixtest::HostStopListening();
     // Take the WM_QUIT its WM_DESTROY posted, so that later forks start with an empty queue.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))

@@ -5,6 +5,7 @@
 #include "endpoint_dir.h"
 #include "message_policy.h"
 #include "protocol.h"
+#include "serve_while_waiting.h"
 #include "unique_fd.h"
 
 #include "common/hwnd_id.h"
@@ -23,6 +24,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
+#include <vector>
 
 namespace posix::host
 {
@@ -127,16 +129,24 @@ UniqueFd Connect(const std::string& dir, pid_t pid, const Deadline& deadline)
     return fd;
 }
 
+// Waits for fd, answering the requests that reach our own endpoint meanwhile.
 bool WaitFor(int fd, short events, const Deadline& deadline)
 {
-    pollfd p{fd, events, 0};
     for (;;)
     {
-        const int n = ::poll(&p, 1, deadline.Remaining());
-        if (n > 0)
-            return true;
-        if (n == 0 || errno != EINTR)
+        std::vector<pollfd> fds{{fd, events, 0}};
+        for (const int serving : ServingDescriptors())
+            fds.push_back({serving, POLLIN, 0});
+        const int n = ::poll(fds.data(), fds.size(), deadline.Remaining());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             return false;
+        if (fds[0].revents != 0)
+            return true;
+        for (std::size_t i = 1; i < fds.size(); ++i)
+            if (fds[i].revents != 0)
+                ServeReady(fds[i].fd, fds[i].revents);
     }
 }
 

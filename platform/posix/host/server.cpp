@@ -6,6 +6,8 @@
 #include "endpoint_dir.h"
 #include "message_policy.h"
 #include "protocol.h"
+#include "serve_while_waiting.h"
+#include "stop_listening.h"
 #include "unique_fd.h"
 
 #include "common/hwnd_id.h"
@@ -242,9 +244,9 @@ void OnListenerReady()
     }
 }
 
-// A forked child inherits the parent's sockets: it must neither answer for the parent nor
-// remove the parent's socket.
-void ForgetAfterFork()
+// Closes the endpoint without removing its socket. A forked child does this first: it must
+// neither answer for its parent nor remove the parent's socket.
+void Forget()
 {
     Server& server = TheServer();
     if (server.listener)
@@ -297,16 +299,45 @@ bool Listen(Server& server)
 
 } // namespace
 
+void StopListening()
+{
+    Server& server = TheServer();
+    if (server.pid == ::getpid() && !server.path.empty())
+        ::unlink(server.path.c_str());
+    Forget();
+}
+
+std::vector<int> ServingDescriptors()
+{
+    Server& server = TheServer();
+    std::vector<int> fds;
+    if (server.pid != ::getpid() || !server.listener)
+        return fds;
+    fds.push_back(server.listener.Get());
+    for (const auto& [fd, c] : server.connections)
+        if (!c->delivering)
+            fds.push_back(fd);
+    return fds;
+}
+
+void ServeReady(int fd, short)
+{
+    if (fd == TheServer().listener.Get())
+        OnListenerReady();
+    else
+        OnConnectionReady(fd);
+}
+
 bool EnsureListening()
 {
     Server& server = TheServer();
     if (server.pid == ::getpid() && server.listener)
         return true;
     if (server.pid != 0)
-        ForgetAfterFork();
+        Forget();
     if (!server.forkHandlerInstalled)
     {
-        ::pthread_atfork(nullptr, nullptr, ForgetAfterFork);
+        ::pthread_atfork(nullptr, nullptr, Forget);
         server.forkHandlerInstalled = true;
     }
     return Listen(server);

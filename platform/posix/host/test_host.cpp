@@ -3,6 +3,7 @@
 
 #include "endpoint_dir.h"
 #include "protocol.h"
+#include "stop_listening.h"
 
 #include "common/hwnd_id.h"
 
@@ -36,6 +37,11 @@ bool HostSendReplyValue(const std::vector<std::byte>& reply, LRESULT* value)
         return false;
     *value = static_cast<LRESULT>(decoded->value);
     return true;
+}
+
+void HostStopListening()
+{
+    posix::host::StopListening();
 }
 
 std::string HostSocketPath(pid_t pid)

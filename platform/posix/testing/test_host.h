@@ -28,4 +28,8 @@ bool HostSendReplyValue(const std::vector<std::byte>& reply, LRESULT* value);
 // refused).
 std::string HostSocketPath(pid_t pid);
 
+// Closes this process's endpoint and removes its socket, so that a test which listened
+// leaves nothing behind; posix::host::EnsureListening starts it again.
+void HostStopListening();
+
 } // namespace posixtest
