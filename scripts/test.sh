@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests: the POSIX build with sanitizers and its unit and
-# process-level tests, then the Windows cross-build.
+# process-level tests, then the Windows cross-build and its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,5 @@ cmake --preset test
 cmake --build --preset test -j"$jobs"
 ctest --preset test -j"$jobs"
 
-cmake --preset windows
-cmake --build --preset windows -j"$jobs"
+scripts/wine-test.sh
 echo "Windows build:" $(find build/windows -name "*.exe" -printf "%P ")
