@@ -69,7 +69,6 @@ CONTROL_STATEMENTS = {
     "LTEXT": (0x82, 0x0 | 0x00020000), "CTEXT": (0x82, 0x1 | 0x00020000),
     "RTEXT": (0x82, 0x2 | 0x00020000), "ICON": (0x82, 0x3),
     "PUSHBUTTON": (0x80, 0x0 | 0x00010000), "DEFPUSHBUTTON": (0x80, 0x1 | 0x00010000),
-    "GROUPBOX": (0x80, 0x7), "EDITTEXT": (0x81, 0x00800000 | 0x00010000),
 }
 
 
@@ -593,9 +592,9 @@ class Script:
         for item in items:
             while len(out) % 4:
                 out.append(0)
-            i_style, i_ex, i_x, i_y, i_cx, i_cy, i_id, i_cls, i_text, i_help = item
+            i_style, i_ex, i_x, i_y, i_cx, i_cy, i_id, i_cls, i_text = item
             if ex:
-                out += struct.pack("<IIIhhhhI", i_help, i_ex, i_style, i_x, i_y, i_cx, i_cy,
+                out += struct.pack("<IIIhhhhI", 0, i_ex, i_style, i_x, i_y, i_cx, i_cy,
                                    i_id & 0xFFFFFFFF)
             else:
                 out += struct.pack("<IIhhhhH", i_style, i_ex, i_x, i_y, i_cx, i_cy, i_id & 0xFFFF)
@@ -628,13 +627,11 @@ class Script:
                 p.skip_comma()
                 x, y, cx, cy = self.four_numbers()
                 ex_style = self.optional_numbers(1)[0]
-                help_id = 0
             else:
                 cls, style = CONTROL_STATEMENTS[kind]
                 style |= WS_CHILD_VISIBLE
-                text = self.item_text() if kind != "EDITTEXT" else ""
-                if kind != "EDITTEXT":
-                    p.skip_comma()
+                text = self.item_text()
+                p.skip_comma()
                 cid = p.expression()
                 p.skip_comma()
                 if kind == "ICON":
@@ -649,8 +646,7 @@ class Script:
                     extra, ex_style = self.optional_numbers(2, with_not=(0,))
                 style = extra(style) if callable(extra) else (style | extra)
                 style &= 0xFFFFFFFF
-                help_id = 0
-            items.append((style, ex_style, x, y, cx, cy, cid, cls, text, help_id))
+            items.append((style, ex_style, x, y, cx, cy, cid, cls, text))
         p.next()
         return items
 
