@@ -19,17 +19,28 @@ fi
 if [ -z "${SPLASHWND_DISPLAY:-}" ] && [ -z "${DISPLAY:-}" ]; then
     export SPLASHWND_DISPLAY=headless
 fi
+shot=""
 case "${SPLASHWND_DISPLAY:-}" in
     headless*)
-        export SPLASHWND_SCREENSHOT="${SPLASHWND_SCREENSHOT:-$PWD/build/default/splash-screen.bmp}"
-        rm -f "$SPLASHWND_SCREENSHOT"
+        # The virtual screen is written after every paint; once the program answers its host
+        # (the splash is painted by then), a copy keeps the screen with the splash on it.
+        shot="$PWD/build/default/splash-screen.bmp"
+        export SPLASHWND_SCREENSHOT="$PWD/build/default/screen-live.bmp"
+        export SPLASHWND_ENDPOINT_DIR
+        SPLASHWND_ENDPOINT_DIR=$(mktemp -d)
+        trap 'rm -rf "$SPLASHWND_ENDPOINT_DIR"' EXIT
+        rm -f "$shot" "$SPLASHWND_SCREENSHOT"
         echo "No display: SplashWnd runs on a virtual screen (${SPLASHWND_DISPLAY})."
-        echo "The screen with the splash on it is written to $SPLASHWND_SCREENSHOT"
         ;;
 esac
 
 start=$(date +%s%N)
+"$exe" &
+pid=$!
+if [ -n "$shot" ] && build/default/tools/splashctl/splashctl wait --timeout 10000 >/dev/null; then
+    cp "$SPLASHWND_SCREENSHOT" "$shot" && echo "The screen with the splash on it: $shot"
+fi
 status=0
-"$exe" || status=$?
+wait "$pid" || status=$?
 end=$(date +%s%N)
 echo "SplashWnd ended with status $status after $(((end - start) / 1000000)) ms."
