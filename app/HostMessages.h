@@ -2,6 +2,7 @@
 // the two private messages that window answers.
 #pragma once
 
+#include <tchar.h>
 #include <windows.h>
 
 inline constexpr LPCTSTR szMainWndClass = _T("KorvaneSplashWndClass");

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <vector>
 
 namespace
 {
@@ -354,6 +355,55 @@ TEST_F(HostEndpoint, PeersThatVanishOrNeverReadCostNothing)
     }
     EXPECT_TRUE(dropped) << "the target kept serving a peer that never reads";
     ExpectStillAnswering(21);
+}
+
+std::vector<UINT> g_order;
+
+LRESULT CALLBACK OrderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == kEcho || msg == kRecord)
+    {
+        g_order.push_back(msg);
+        return 1;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A request that reached the socket while the target was busy is served before the posted
+// messages already queued, even though its connection is accepted only in that same call.
+TEST(HostEndpointOrder, WaitingRequestComesBeforePostedMessages)
+{
+    hosttest::EndpointDir dir;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = OrderProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = u"HostTestOrder";
+    RegisterClassW(&wc);
+    const HWND hwnd = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 8, 8, nullptr,
+                                      nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_TRUE(PostMessageW(hwnd, kRecord, 0, 0));
+
+    hosttest::ChildProcess sender([hwnd]
+                                  { ::_exit(SendMessageW(hwnd, kEcho, 0, 0) == 1 ? 0 : 1); });
+    Sleep(300); // the sender connects and writes meanwhile
+
+    MSG msg{};
+    ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
+    DispatchMessageW(&msg);
+    ASSERT_EQ(g_order.size(), 2u);
+    EXPECT_EQ(g_order[0], kEcho) << "the posted message came out before the waiting request";
+    EXPECT_EQ(g_order[1], kRecord);
+    EXPECT_EQ(sender.Wait(kStartMs,
+                          []
+                          {
+                              MSG m{};
+                              while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+                                  DispatchMessageW(&m);
+                          }),
+              0);
+    DestroyWindow(hwnd);
+    posixtest::HostStopListening();
 }
 
 TEST(HostEndpointUsers, PeerOfAnotherUserIsRefused)

@@ -161,11 +161,8 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
     s.windows.emplace(posix::HwndSerial(hwnd), std::move(record));
     Link(*Find(hwnd));
 
-    if (!s.listening)
-    {
-        s.listening = true;
-        posix::host::EnsureListening();
-    }
+    // Cheap when already listening; a forked child starts its own endpoint here.
+    posix::host::EnsureListening();
 
     CREATESTRUCTW cs{lpParam,
                      hInstance,

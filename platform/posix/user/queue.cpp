@@ -103,10 +103,17 @@ bool Retrieve(const Filter& f, bool remove, MSG& out)
     return false;
 }
 
-// Runs what is ready without blocking: requests from other processes, display input.
+// Runs what is ready without blocking: requests from other processes, display input. A
+// callback can make more ready at once (a connection accepted has its request waiting), and
+// all of it comes before posted messages, so look again while anything ran, within a bound
+// that a flood of peers cannot turn into a stall.
+constexpr int kMaxPumpRounds = 16;
+
 void Pump()
 {
-    posix::loop::WaitWith(0, -1);
+    for (int round = 0; round < kMaxPumpRounds && posix::loop::WaitWith(0, -1); ++round)
+    {
+    }
     PumpDisplayInput();
 }
 
@@ -230,10 +237,8 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return PostThreadMessageW(GetCurrentThreadId(), Msg, wParam, lParam);
     if (IsForeign(hWnd))
     {
-        if (posix::host::PostRemote(hWnd, Msg, wParam, lParam))
-            return TRUE;
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
+        // The host sets the error when it fails.
+        return posix::host::PostRemote(hWnd, Msg, wParam, lParam) ? TRUE : FALSE;
     }
     if (FindOrFail(hWnd) == nullptr)
         return FALSE;
@@ -270,17 +275,13 @@ LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     }
     if (IsForeign(hWnd))
     {
-        auto result = posix::host::SendRemote(hWnd, Msg, wParam, lParam, -1);
-        if (!result)
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return result.value_or(0);
+        return posix::host::SendRemote(hWnd, Msg, wParam, lParam, -1).value_or(0);
     }
     if (FindOrFail(hWnd) == nullptr)
         return 0;
     return CallProc(hWnd, Msg, wParam, lParam);
 }
 
-// The host cannot tell an unreachable owner from a time-out; both report ERROR_TIMEOUT.
 // SMTO_ABORTIFHUNG and SMTO_BLOCK need nothing more: the wait already blocks this thread.
 LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT,
                                    UINT uTimeout, DWORD_PTR* lpdwResult)
@@ -292,10 +293,7 @@ LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
         auto result = posix::host::SendRemote(
             hWnd, Msg, wParam, lParam, static_cast<int>(std::min<UINT>(uTimeout, 0x7FFFFFFF)));
         if (!result)
-        {
-            SetLastError(ERROR_TIMEOUT);
             return 0;
-        }
         if (lpdwResult != nullptr)
             *lpdwResult = static_cast<DWORD_PTR>(*result);
         return 1;

@@ -108,7 +108,6 @@ struct State
     POINT lastPos{};
     POINT cursor{};
     BYTE keys[256]{}; // bit 0x80: down
-    bool listening = false;
 };
 
 State& GetState();
