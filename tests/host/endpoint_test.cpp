@@ -215,7 +215,10 @@ TEST_F(HostEndpoint, UnknownWindowsAndPointerMessagesGetNothing)
 
 TEST_F(HostEndpoint, RequestWaitsWhileTheTargetSleeps)
 {
+    // Like a Win32 thread, the target serves a waiting send before the posted messages it has
+    // not yet retrieved: give it time to start the nap first.
     ASSERT_TRUE(PostMessageW(m_hwnd, kNap, 0, 0));
+    Sleep(50);
     const auto start = Clock::now();
     EXPECT_EQ(SendMessageW(m_hwnd, kEcho, 2, 0), 1002);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(400))
@@ -223,6 +226,7 @@ TEST_F(HostEndpoint, RequestWaitsWhileTheTargetSleeps)
 
     const LRESULT echoes = SendMessageW(m_hwnd, kEchoCount, 0, 0);
     ASSERT_TRUE(PostMessageW(m_hwnd, kNap, 0, 0));
+    Sleep(50);
     DWORD_PTR result = 0;
     SetLastError(0);
     EXPECT_FALSE(SendMessageTimeoutW(m_hwnd, kEcho, 3, 0, SMTO_NORMAL, 100, &result));
