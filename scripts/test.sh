@@ -12,4 +12,4 @@ cmake --build --preset test -j"$jobs"
 ctest --preset test -j"$jobs"
 
 scripts/wine-test.sh
-echo "Windows build:" $(find build/windows -name "*.exe" -printf "%P ")
+echo "Windows build:" $(find build/windows -name "*.exe" -not -path "*/CMakeFiles/*" -printf "%P ")
