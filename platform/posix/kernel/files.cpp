@@ -234,38 +234,57 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwS
     return posix::kernel::InsertHandle(std::move(file));
 }
 
-// A read that reaches the end returns TRUE with fewer bytes (0 at the end), as synchronous
-// Win32 reads do; with an OVERLAPPED offset it is FALSE with ERROR_HANDLE_EOF.
-BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
-                     LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped)
+namespace
 {
-    if (lpNumberOfBytesRead != nullptr)
-        *lpNumberOfBytesRead = 0;
-    const auto file = FindFile(hFile);
+
+// What a read and a write check before moving bytes, in Win32's order: the handle, the
+// parameters, an injected fault, the access the handle was opened with, and the explicit
+// offset of an OVERLAPPED. Null, with the last error set, when the transfer must not start.
+std::shared_ptr<File> BeginTransfer(HANDLE hFile, LPCVOID lpBuffer, DWORD nBytes, LPDWORD lpDone,
+                                    LPOVERLAPPED lpOverlapped, Injection FileFaults::*fault,
+                                    bool (File::*allowed)() const)
+{
+    if (lpDone != nullptr)
+        *lpDone = 0;
+    auto file = FindFile(hFile);
     if (!file)
-        return FALSE;
-    if (lpNumberOfBytesRead == nullptr && lpOverlapped == nullptr)
+        return nullptr;
+    if (lpDone == nullptr && lpOverlapped == nullptr)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return nullptr;
     }
-    if (lpBuffer == nullptr && nNumberOfBytesToRead > 0)
+    if (lpBuffer == nullptr && nBytes > 0)
     {
         SetLastError(ERROR_NOACCESS);
-        return FALSE;
+        return nullptr;
     }
-    if (TakeInjected(&FileFaults::read))
-        return FALSE;
-    if (!file->CanRead())
+    if (TakeInjected(fault))
+        return nullptr;
+    if (!((*file).*allowed)())
     {
         SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
+        return nullptr;
     }
     if (lpOverlapped != nullptr &&
         Seek(file->Fd(),
              static_cast<LONGLONG>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) |
                                    lpOverlapped->Offset),
              FILE_BEGIN) < 0)
+        return nullptr;
+    return file;
+}
+
+} // namespace
+
+// A read that reaches the end returns TRUE with fewer bytes (0 at the end), as synchronous
+// Win32 reads do; with an OVERLAPPED offset it is FALSE with ERROR_HANDLE_EOF.
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                     LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped)
+{
+    const auto file = BeginTransfer(hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead,
+                                    lpOverlapped, &FileFaults::read, &File::CanRead);
+    if (!file)
         return FALSE;
     DWORD total = 0;
     auto* bytes = static_cast<BYTE*>(lpBuffer);
@@ -302,33 +321,9 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped)
 {
-    if (lpNumberOfBytesWritten != nullptr)
-        *lpNumberOfBytesWritten = 0;
-    const auto file = FindFile(hFile);
+    const auto file = BeginTransfer(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten,
+                                    lpOverlapped, &FileFaults::write, &File::CanWrite);
     if (!file)
-        return FALSE;
-    if (lpNumberOfBytesWritten == nullptr && lpOverlapped == nullptr)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (lpBuffer == nullptr && nNumberOfBytesToWrite > 0)
-    {
-        SetLastError(ERROR_NOACCESS);
-        return FALSE;
-    }
-    if (TakeInjected(&FileFaults::write))
-        return FALSE;
-    if (!file->CanWrite())
-    {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (lpOverlapped != nullptr &&
-        Seek(file->Fd(),
-             static_cast<LONGLONG>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) |
-                                   lpOverlapped->Offset),
-             FILE_BEGIN) < 0)
         return FALSE;
     DWORD total = 0;
     const auto* bytes = static_cast<const BYTE*>(lpBuffer);
