@@ -16,12 +16,17 @@ BOOL s_bInFramePaletteChange = FALSE;
 } // namespace
 
 CRuntimeClass CMainFrame::classCMainFrame{"CMainFrame", sizeof(CMainFrame), 0xFFFF,
-                                          &AfxCreateObject<CMainFrame>,
-                                          &CFrameWnd::classCFrameWnd};
+                                          &AfxCreateObject<CMainFrame>, &CFrameWnd::classCFrameWnd};
 
-CRuntimeClass* CMainFrame::GetRuntimeClass() const { return &classCMainFrame; }
+CRuntimeClass* CMainFrame::GetRuntimeClass() const
+{
+    return &classCMainFrame;
+}
 
-const AFX_MSGMAP* CMainFrame::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CMainFrame::GetMessageMap() const
+{
+    return GetThisMessageMap();
+}
 
 const AFX_MSGMAP* CMainFrame::GetThisMessageMap()
 {
@@ -82,16 +87,8 @@ LRESULT CMainFrame::OnGetSplashWindow(WPARAM /*wParam*/, LPARAM /*lParam*/)
 
 void CMainFrame::OnPaletteChanged(CWnd* pFocusWnd)
 {
-    if (s_bInFramePaletteChange)
-        return;
-
-    CFrameWnd::OnPaletteChanged(pFocusWnd);
-    if (pFocusWnd == this)
-        return;
-
-    s_bInFramePaletteChange = TRUE;
-    RealizeSplashPalette(this, PaletteRefresh::UpdateColors);
-    s_bInFramePaletteChange = FALSE;
+    AnswerPaletteChanged(this, pFocusWnd, s_bInFramePaletteChange,
+                         [this, pFocusWnd] { CFrameWnd::OnPaletteChanged(pFocusWnd); });
 }
 
 BOOL CMainFrame::OnQueryNewPalette()

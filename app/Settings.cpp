@@ -20,4 +20,7 @@ CString GetModuleFolder()
     return CString(szPath);
 }
 
-CString GetSettingsFilePath() { return GetModuleFolder() + szSettingsFileName; }
+CString GetSettingsFilePath()
+{
+    return GetModuleFolder() + szSettingsFileName;
+}

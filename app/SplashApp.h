@@ -12,11 +12,11 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     int ExitInstance() override;
 
-    BOOL m_bInitialized;      // the main window class is registered
-    HBITMAP m_hSplashBitmap;  // device bitmap of the configured picture, or null
+    BOOL m_bInitialized;     // the main window class is registered
+    HBITMAP m_hSplashBitmap; // device bitmap of the configured picture, or null
     RGBQUAD m_colorTable[256];
-    BITMAPINFO m_bmi;         // header of the configured picture
-    CPalette* m_pPalette;     // palette of m_colorTable, owned here, or null
+    BITMAPINFO m_bmi;     // header of the configured picture
+    CPalette* m_pPalette; // palette of m_colorTable, owned here, or null
 };
 
 extern CSplashApp theApp;

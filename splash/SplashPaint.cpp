@@ -7,7 +7,10 @@
 namespace
 {
 
-const CSplashApp& GetSplashApp() { return *static_cast<CSplashApp*>(AfxGetApp()); }
+const CSplashApp& GetSplashApp()
+{
+    return *static_cast<CSplashApp*>(AfxGetApp());
+}
 
 void BlitSelected(CDC& dc, CDC& dcMem, HGDIOBJ hBitmap, int nWidth, int nHeight)
 {
@@ -83,16 +86,8 @@ void RealizeSplashPalette(CWnd* pWnd, PaletteRefresh refresh)
 
 void CSplashWnd::OnPaletteChanged(CWnd* pFocusWnd)
 {
-    if (s_bInSplashPaletteChange)
-        return;
-
-    CWnd::OnPaletteChanged(pFocusWnd);
-    if (pFocusWnd == this)
-        return;
-
-    s_bInSplashPaletteChange = TRUE;
-    RealizeSplashPalette(this, PaletteRefresh::UpdateColors);
-    s_bInSplashPaletteChange = FALSE;
+    AnswerPaletteChanged(this, pFocusWnd, s_bInSplashPaletteChange,
+                         [this, pFocusWnd] { CWnd::OnPaletteChanged(pFocusWnd); });
 }
 
 BOOL CSplashWnd::OnQueryNewPalette()

@@ -20,11 +20,14 @@ constexpr UINT nTopMostFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
 
 // Every key-down and mouse-button-down dismisses the splash, wherever it is aimed.
 constexpr UINT s_dismissMessages[] = {
-    WM_KEYDOWN,       WM_SYSKEYDOWN,    WM_LBUTTONDOWN,   WM_RBUTTONDOWN,
-    WM_MBUTTONDOWN,   WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_NCMBUTTONDOWN,
+    WM_KEYDOWN,     WM_SYSKEYDOWN,    WM_LBUTTONDOWN,   WM_RBUTTONDOWN,
+    WM_MBUTTONDOWN, WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_NCMBUTTONDOWN,
 };
 
-CSplashApp* GetSplashApp() { return static_cast<CSplashApp*>(AfxGetApp()); }
+CSplashApp* GetSplashApp()
+{
+    return static_cast<CSplashApp*>(AfxGetApp());
+}
 
 } // namespace
 
@@ -32,7 +35,10 @@ CSplashWnd* CSplashWnd::s_pSplashWnd = nullptr;
 BOOL CSplashWnd::s_bSplashEnabled = FALSE;
 BOOL CSplashWnd::s_bInSplashPaletteChange = FALSE;
 
-const AFX_MSGMAP* CSplashWnd::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CSplashWnd::GetMessageMap() const
+{
+    return GetThisMessageMap();
+}
 
 const AFX_MSGMAP* CSplashWnd::GetThisMessageMap()
 {
@@ -56,7 +62,10 @@ CSplashWnd::~CSplashWnd()
     m_bitmap.DeleteObject();
 }
 
-void CSplashWnd::SetSplashEnabled(BOOL bEnable) { s_bSplashEnabled = bEnable; }
+void CSplashWnd::SetSplashEnabled(BOOL bEnable)
+{
+    s_bSplashEnabled = bEnable;
+}
 
 void CSplashWnd::ShowSplash(CWnd* pParentWnd)
 {
@@ -184,4 +193,7 @@ void CSplashWnd::OnDestroy()
     CWnd::OnDestroy();
 }
 
-void CSplashWnd::PostNcDestroy() { delete this; }
+void CSplashWnd::PostNcDestroy()
+{
+    delete this;
+}

@@ -21,8 +21,8 @@ public:
     static BOOL s_bSplashEnabled;
     static BOOL s_bInSplashPaletteChange;
 
-    CBitmap m_bitmap;     // the built-in picture
-    UINT_PTR m_nTimerID;  // 0 while no timer runs
+    CBitmap m_bitmap;    // the built-in picture
+    UINT_PTR m_nTimerID; // 0 while no timer runs
 
 protected:
     const AFX_MSGMAP* GetMessageMap() const override;
@@ -45,3 +45,20 @@ enum class PaletteRefresh
     Repaint,
 };
 void RealizeSplashPalette(CWnd* pWnd, PaletteRefresh refresh);
+
+// WM_PALETTECHANGED, the same for both windows but for their guard against re-entry (realizing
+// can bring the message back) and their base handler.
+template <class BaseHandler>
+void AnswerPaletteChanged(CWnd* pWnd, CWnd* pFocusWnd, BOOL& bInPaletteChange, BaseHandler callBase)
+{
+    if (bInPaletteChange)
+        return;
+
+    callBase();
+    if (pFocusWnd == pWnd)
+        return;
+
+    bInPaletteChange = TRUE;
+    RealizeSplashPalette(pWnd, PaletteRefresh::UpdateColors);
+    bInPaletteChange = FALSE;
+}
