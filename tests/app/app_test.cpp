@@ -97,7 +97,8 @@ TEST_F(ProgramTest, StartUpShowsTheSplashCentredTopMostOverAHiddenFrame)
               static_cast<LONG>(WS_POPUP | WS_VISIBLE));
     EXPECT_EQ(::GetFocus(), hSplash);
 
-    EXPECT_EQ(::SendMessageW(hFrame, WM_SPLASH_GETWINDOW, 0, 0), reinterpret_cast<LRESULT>(hSplash));
+    EXPECT_EQ(::SendMessageW(hFrame, WM_SPLASH_GETWINDOW, 0, 0),
+              reinterpret_cast<LRESULT>(hSplash));
 
     // A second request to show a splash while one exists changes nothing.
     CSplashWnd::ShowSplash(nullptr);
@@ -122,7 +123,8 @@ TEST_F(ProgramTest, GetWindowAnswersZeroBeforeAndAfterTheSplash)
     CSplashWnd::ShowSplash(nullptr);
     const HWND hSplash = Splash();
     ASSERT_NE(hSplash, nullptr);
-    EXPECT_EQ(::SendMessageW(hFrame, WM_SPLASH_GETWINDOW, 0, 0), reinterpret_cast<LRESULT>(hSplash));
+    EXPECT_EQ(::SendMessageW(hFrame, WM_SPLASH_GETWINDOW, 0, 0),
+              reinterpret_cast<LRESULT>(hSplash));
     RECT rc{};
     ::GetWindowRect(hSplash, &rc);
     EXPECT_EQ(rc.right - rc.left, 341);
@@ -180,20 +182,15 @@ TEST_P(FilterTest, KeyAndButtonDownsDismissAndAreConsumed)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, FilterTest,
-                         ::testing::Values(FilterCase{WM_KEYDOWN, true},
-                                           FilterCase{WM_SYSKEYDOWN, true},
-                                           FilterCase{WM_LBUTTONDOWN, true},
-                                           FilterCase{WM_RBUTTONDOWN, true},
-                                           FilterCase{WM_MBUTTONDOWN, true},
-                                           FilterCase{WM_NCLBUTTONDOWN, true},
-                                           FilterCase{WM_NCRBUTTONDOWN, true},
-                                           FilterCase{WM_NCMBUTTONDOWN, true},
-                                           FilterCase{WM_KEYUP, false},
-                                           FilterCase{WM_CHAR, false},
-                                           FilterCase{WM_LBUTTONUP, false},
-                                           FilterCase{WM_LBUTTONDBLCLK, false},
-                                           FilterCase{WM_MOUSEMOVE, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Messages, FilterTest,
+    ::testing::Values(FilterCase{WM_KEYDOWN, true}, FilterCase{WM_SYSKEYDOWN, true},
+                      FilterCase{WM_LBUTTONDOWN, true}, FilterCase{WM_RBUTTONDOWN, true},
+                      FilterCase{WM_MBUTTONDOWN, true}, FilterCase{WM_NCLBUTTONDOWN, true},
+                      FilterCase{WM_NCRBUTTONDOWN, true}, FilterCase{WM_NCMBUTTONDOWN, true},
+                      FilterCase{WM_KEYUP, false}, FilterCase{WM_CHAR, false},
+                      FilterCase{WM_LBUTTONUP, false}, FilterCase{WM_LBUTTONDBLCLK, false},
+                      FilterCase{WM_MOUSEMOVE, false}));
 
 TEST_F(ProgramTest, WholeRunEndsAfterTheTimerAndTheHalfSecond)
 {

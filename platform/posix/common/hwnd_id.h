@@ -27,7 +27,10 @@ inline std::uint32_t HwndSerial(HWND hwnd)
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hwnd) & 0xFFFFFFFFu);
 }
 
-inline std::uint64_t HwndValue(HWND hwnd) { return reinterpret_cast<std::uintptr_t>(hwnd); }
+inline std::uint64_t HwndValue(HWND hwnd)
+{
+    return reinterpret_cast<std::uintptr_t>(hwnd);
+}
 
 inline HWND HwndFromValue(std::uint64_t value)
 {
