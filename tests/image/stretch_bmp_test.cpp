@@ -1,68 +1,15 @@
 // StretchBmp on small hand-made bitmaps: copies one to one, shrunk and grown, the target's
-// stretching mode and palette afterwards, realization only with a palette, and the bitmap
-// free again after the call.
+// stretching mode and palette afterwards, and the bitmap free again after the call. Only the
+// Win32 API, so that the same tests run on Windows.
 #include "dibapi.h"
-#include "test_gdi.h"
+#include "stretch_fixtures.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace
 {
 
-constexpr COLORREF kUntouched = RGB(0x77, 0x77, 0x77);
-
-COLORREF Id(int x, int y)
-{
-    return RGB(static_cast<BYTE>(x), static_cast<BYTE>(y), 0x55);
-}
-
-HBITMAP MakeBitmap(int width, int height, const std::function<COLORREF(int, int)>& color)
-{
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = ::CreateBitmap(width, height, 1, 32, nullptr);
-    const HGDIOBJ old = ::SelectObject(dc, bitmap);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            ::SetPixel(dc, x, y, color(x, y));
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    return bitmap;
-}
-
-// A CDC on a memory context holding a 32-bpp bitmap filled with kUntouched.
-class Target
-{
-public:
-    Target(int width, int height)
-        : bitmap_(MakeBitmap(width, height, [](int, int) { return kUntouched; }))
-    {
-        dc_.Attach(::CreateCompatibleDC(nullptr));
-        old_ = ::SelectObject(dc_.m_hDC, bitmap_);
-    }
-    ~Target()
-    {
-        ::SelectObject(dc_.m_hDC, old_);
-        dc_.DeleteDC();
-        ::DeleteObject(bitmap_);
-    }
-    CDC* operator->() { return &dc_; }
-    CDC* get() { return &dc_; }
-    posixtest::GdiPixels Pixels() { return posixtest::ReadDcPixels(dc_.m_hDC); }
-
-private:
-    CDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_ = nullptr;
-};
-
-struct Source
-{
-    HBITMAP handle;
-    explicit Source(int width, int height) : handle(MakeBitmap(width, height, Id)) {}
-    ~Source() { ::DeleteObject(handle); }
-};
+using namespace stretchtest;
 
 struct CopyCase
 {
@@ -140,7 +87,7 @@ TEST(StretchBmp, CopiesTheSourceRectangleScaled)
         const Source source(c.sourceWidth, c.sourceHeight);
         Target target(c.targetWidth, c.targetHeight);
         ASSERT_TRUE(StretchBmp(target.get(), &c.dest, source.handle, nullptr, &c.src, nullptr));
-        const posixtest::GdiPixels pixels = target.Pixels();
+        const Pixels pixels = target.Read();
         ASSERT_EQ(pixels.width, c.targetWidth);
         for (int y = 0; y < c.targetHeight; ++y)
             for (int x = 0; x < c.targetWidth; ++x)
@@ -158,15 +105,13 @@ TEST(StretchBmp, NullBitmapDoesNothing)
     Target target(2, 2);
     ::SetStretchBltMode(target->m_hDC, HALFTONE);
     const RECT rect{0, 0, 2, 2};
-    const int realizations = posixtest::PaletteRealizations();
     CPalette palette;
     LOGPALETTE log{0x300, 1, {{1, 2, 3, 0}}};
     palette.CreatePalette(&log);
     EXPECT_FALSE(StretchBmp(target.get(), &rect, nullptr, nullptr, &rect, &palette));
     EXPECT_EQ(::GetStretchBltMode(target->m_hDC), HALFTONE);
-    EXPECT_EQ(posixtest::PaletteRealizations(), realizations);
     EXPECT_EQ(::GetCurrentObject(target->m_hDC, OBJ_PAL), ::GetStockObject(DEFAULT_PALETTE));
-    EXPECT_EQ(target.Pixels().At(0, 0), kUntouched);
+    EXPECT_EQ(target.Read().At(0, 0), kUntouched);
 }
 
 TEST(StretchBmp, LeavesColorOnColorAndPutsThePaletteBack)
@@ -180,28 +125,23 @@ TEST(StretchBmp, LeavesColorOnColorAndPutsThePaletteBack)
     CPalette palette;
     palette.CreatePalette(&log);
     ::SelectPalette(target->m_hDC, static_cast<HPALETTE>(previous.m_hObject), FALSE);
-    const int realizations = posixtest::PaletteRealizations();
 
     EXPECT_TRUE(StretchBmp(target.get(), &rect, source.handle, nullptr, &rect, &palette));
     EXPECT_EQ(::GetStretchBltMode(target->m_hDC), COLORONCOLOR);
     EXPECT_EQ(::GetCurrentObject(target->m_hDC, OBJ_PAL), previous.m_hObject);
-    EXPECT_EQ(posixtest::PaletteRealizations(), realizations + 1);
 
-    // Without a palette: no realization, the selection untouched.
+    // Without a palette the selection is left as it is.
     EXPECT_TRUE(StretchBmp(target.get(), &rect, source.handle, nullptr, &rect, nullptr));
-    EXPECT_EQ(posixtest::PaletteRealizations(), realizations + 1);
     EXPECT_EQ(::GetCurrentObject(target->m_hDC, OBJ_PAL), previous.m_hObject);
     ::SelectPalette(target->m_hDC, static_cast<HPALETTE>(::GetStockObject(DEFAULT_PALETTE)), FALSE);
 }
 
-TEST(StretchBmp, ReleasesTheBitmapAndItsMemoryContext)
+TEST(StretchBmp, LeavesTheBitmapFreeToSelectElsewhere)
 {
     const Source source(2, 2);
     Target target(2, 2);
     const RECT rect{0, 0, 2, 2};
-    const int dcs = posixtest::LiveGdiObjects(posixtest::GdiKind::MemoryDc);
     EXPECT_TRUE(StretchBmp(target.get(), &rect, source.handle, nullptr, &rect, nullptr));
-    EXPECT_EQ(posixtest::LiveGdiObjects(posixtest::GdiKind::MemoryDc), dcs);
     HDC other = ::CreateCompatibleDC(nullptr);
     EXPECT_NE(::SelectObject(other, source.handle), nullptr);
     ::DeleteDC(other);
@@ -216,7 +156,7 @@ TEST(StretchBmp, ABitmapSelectedElsewhereCopiesTheFirstMonochromePixel)
     const HGDIOBJ old = ::SelectObject(holder, source.handle);
     const RECT rect{0, 0, 2, 2};
     EXPECT_TRUE(StretchBmp(target.get(), &rect, source.handle, nullptr, &rect, nullptr));
-    const posixtest::GdiPixels pixels = target.Pixels();
+    const Pixels pixels = target.Read();
     EXPECT_EQ(pixels.At(0, 0), RGB(0x11, 0x22, 0x33));
     EXPECT_EQ(pixels.At(1, 0), kUntouched);
     EXPECT_EQ(pixels.At(1, 1), kUntouched);
