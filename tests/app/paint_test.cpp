@@ -1,0 +1,145 @@
+// What the splash puts on the screen: the built-in picture or the file picture, whole, at
+// its own size from the window's corner, in the display's format, and nothing elsewhere.
+#include "program_fixture.h"
+
+#include "resource.h"
+
+#include <sstream>
+
+namespace
+{
+
+using splashtest::Picture;
+
+constexpr RECT rcCentredSplash{342, 287, 342 + 341, 287 + 195}; // on the 1024 x 768 screen
+
+// Bitmap 102 as the program's resources hold it: an 8-bit bottom-up DIB with its colours.
+Picture BuiltInPicture()
+{
+    const HMODULE hModule = AfxGetResourceHandle();
+    const HRSRC hInfo = ::FindResourceW(hModule, MAKEINTRESOURCEW(IDB_SPLASH), RT_BITMAP);
+    const auto* data = static_cast<const BYTE*>(::LockResource(::LoadResource(hModule, hInfo)));
+    if (data == nullptr)
+    {
+        ADD_FAILURE() << "bitmap " << IDB_SPLASH << " is not among the resources";
+        return {};
+    }
+    BITMAPINFOHEADER header{};
+    std::memcpy(&header, data, sizeof(header));
+    if (header.biBitCount != 8 || header.biCompression != BI_RGB || header.biHeight <= 0)
+    {
+        ADD_FAILURE() << "bitmap " << IDB_SPLASH << " is not an 8-bit bottom-up DIB";
+        return {};
+    }
+    const size_t colors = header.biClrUsed ? header.biClrUsed : 256;
+    const BYTE* table = data + header.biSize;
+    const BYTE* bits = table + colors * sizeof(RGBQUAD);
+    const int stride = (header.biWidth + 3) & ~3;
+
+    Picture picture{header.biWidth, header.biHeight, {}};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+        {
+            const BYTE index = bits[(picture.height - 1 - y) * stride + x];
+            const BYTE* quad = table + size_t{index} * sizeof(RGBQUAD);
+            picture.pixels.push_back(RGB(quad[2], quad[1], quad[0]));
+        }
+    return picture;
+}
+
+class PaintTest : public splashtest::ProgramFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        StartScreen(GetParam());
+        m_desktop = posixtest::GetScreenPixel(0, 0);
+    }
+
+    // Every pixel of the screen: the picture, as the display shows it, at rc; the desktop
+    // colour everywhere else.
+    void ExpectScreen(const RECT& rc, const Picture& picture)
+    {
+        ASSERT_EQ(posixtest::GetScreenBitsPerPixel(), m_depth);
+        ASSERT_EQ(rc.right - rc.left, picture.width);
+        ASSERT_EQ(rc.bottom - rc.top, picture.height);
+        int wrong = 0;
+        std::ostringstream first;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+            {
+                const bool inside = x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
+                const COLORREF expected =
+                    inside ? Shown(picture.At(x - rc.left, y - rc.top)) : m_desktop;
+                const COLORREF shown = posixtest::GetScreenPixel(x, y);
+                if (shown != expected && wrong++ < 5)
+                    first << " (" << x << ", " << y << "): " << std::hex << shown << " not "
+                          << expected << std::dec << ";";
+            }
+        EXPECT_EQ(wrong, 0) << "pixels differ, first:" << first.str();
+    }
+
+    COLORREF m_desktop = 0;
+};
+
+using BuiltInPaintTest = PaintTest;
+
+TEST_P(BuiltInPaintTest, ShowsBitmap102CentredAndNothingElse)
+{
+    const Picture picture = BuiltInPicture();
+    ASSERT_EQ(picture.width, 341);
+    ASSERT_EQ(picture.height, 195);
+    ASSERT_TRUE(theApp.InitInstance());
+    ASSERT_NE(Splash(), nullptr);
+
+    RECT rc{};
+    ::GetWindowRect(Splash(), &rc);
+    EXPECT_EQ(rc.left, rcCentredSplash.left);
+    EXPECT_EQ(rc.top, rcCentredSplash.top);
+    ExpectScreen(rc, picture);
+    // The built-in picture brings no palette, so nothing is realized into the system palette.
+    EXPECT_EQ(splashtest::SystemPalette(), m_system);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, BuiltInPaintTest, ::testing::Values(32, 16, 8));
+
+using FilePaintTest = PaintTest;
+
+TEST_P(FilePaintTest, ShowsTheWholePictureFromTheCornerAndLeavesItIntact)
+{
+    const Picture picture = GiveFilePicture(17, 9);
+    ASSERT_TRUE(theApp.InitInstance());
+    ASSERT_NE(Splash(), nullptr);
+
+    RECT rc{};
+    ::GetWindowRect(Splash(), &rc);
+    ExpectScreen(rc, picture);
+
+    // A repaint realizes the picture's palette, shows the same and leaks nothing.
+    const splashtest::Counts before = splashtest::LiveGdi();
+    const int realizations = posixtest::PaletteRealizations();
+    ::InvalidateRect(Splash(), nullptr, FALSE);
+    ::UpdateWindow(Splash());
+    EXPECT_GT(posixtest::PaletteRealizations(), realizations);
+    EXPECT_EQ(splashtest::LiveGdi(), before);
+    ExpectScreen(rc, picture);
+    // Realized in the background: the system palette keeps its colours.
+    EXPECT_EQ(splashtest::SystemPalette(), m_system);
+
+    // The application's bitmap is selected nowhere now, and holds the picture unmarked.
+    const HDC hdcMem = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ hOld = ::SelectObject(hdcMem, theApp.m_hSplashBitmap);
+    ASSERT_NE(hOld, nullptr);
+    const posixtest::GdiPixels pixels = posixtest::ReadDcPixels(hdcMem);
+    ASSERT_EQ(pixels.width, picture.width);
+    ASSERT_EQ(pixels.height, picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            EXPECT_EQ(pixels.At(x, y), Shown(picture.At(x, y))) << x << ", " << y;
+    ::SelectObject(hdcMem, hOld);
+    ::DeleteDC(hdcMem);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, FilePaintTest, ::testing::Values(32, 8));
+
+} // namespace
