@@ -12,17 +12,58 @@ SPLASH_BMP = os.path.join(os.environ.get("SPLASHWND_SOURCE_DIR", SOURCE), "res",
 
 NO_TIMER = settings_text("0")
 
-# (display, screen width, screen height): the splash is centred on the work area.
+# (display, screen width, screen height, bits per pixel): the splash is centred on the work
+# area.
 SCREENS = [
-    ("headless", 1024, 768),
-    ("headless:800x600x32", 800, 600),
-    ("headless:640x480x24", 640, 480),
+    ("headless", 1024, 768, 32),
+    ("headless:800x600x32", 800, 600, 32),
+    ("headless:640x480x24", 640, 480, 24),
+    ("headless:1024x768x16", 1024, 768, 16),
+    ("headless:1024x768x8", 1024, 768, 8),
 ]
 
 
 def built_in_picture():
     with open(SPLASH_BMP, "rb") as f:
         return Picture.from_bmp(f.read())
+
+
+def system_palette_8():
+    """The 8-bit system palette before any realization: ten static colours at each end and a
+    colour cube of 3, 3 and 2 bits of red, green and blue between."""
+    low = [0x000000, 0x800000, 0x008000, 0x808000, 0x000080,
+           0x800080, 0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0]
+    high = [0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000, 0x00FF00,
+            0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF]
+    rgb = [(c >> 16, (c >> 8) & 0xFF, c & 0xFF) for c in low]
+    rgb += [((i & 7) << 5, ((i >> 3) & 7) << 5, ((i >> 6) & 3) << 6) for i in range(10, 246)]
+    return rgb + [(c >> 16, (c >> 8) & 0xFF, c & 0xFF) for c in high]
+
+
+def device_colour(depth):
+    """How a screen of that depth shows an (r, g, b) colour, as its screenshot gives it back."""
+    if depth >= 24:
+        return lambda c: c
+    if depth == 16:
+        def widen(v, bits):
+            top = v >> (8 - bits) << (8 - bits)
+            return top | top >> bits
+        return lambda c: (widen(c[0], 5), widen(c[1], 6), widen(c[2], 5))
+    palette = system_palette_8()
+    nearest = {}
+
+    def lookup(c):
+        # The nearest entry by squared distance; the first one wins a tie.
+        if c not in nearest:
+            nearest[c] = min(palette, key=lambda p: sum((a - b) ** 2 for a, b in zip(p, c)))
+        return nearest[c]
+    return lookup
+
+
+def as_shown(picture, depth):
+    convert = device_colour(depth)
+    return Picture(picture.width, picture.height,
+                   [[convert(p) for p in row] for row in picture.rows])
 
 
 class Screen(ProgramTest):
@@ -38,9 +79,10 @@ class Screen(ProgramTest):
                   else "the screen stayed black")
 
     def test_built_in_picture_centred_at_its_own_size(self):
-        expected = built_in_picture()
-        for display, width, height in SCREENS:
+        picture = built_in_picture()
+        for display, width, height, depth in SCREENS:
             with self.subTest(display):
+                expected = as_shown(picture, depth)
                 program = self.run_program(NO_TIMER, display=display, screenshot=True)
                 program.wait_ready()
                 screen = self.shown_screen(program)
