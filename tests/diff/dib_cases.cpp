@@ -29,6 +29,7 @@ struct DibCase
     Bytes bits;
     DWORD sizeImage = kDataLength;
     DWORD masks[3] = {0, 0, 0}; // BI_BITFIELDS only
+    DWORD clrUsed = 0;          // colour-table entries; 0: all 2^bitCount
 };
 
 void Append32(Bytes& bytes, DWORD value)
@@ -47,6 +48,7 @@ Bytes Pack(const DibCase& c, size_t& bitsOffset)
     header.bV5Planes = 1;
     header.bV5BitCount = c.bitCount;
     header.bV5Compression = c.compression;
+    header.bV5ClrUsed = c.clrUsed;
     header.bV5SizeImage =
         c.sizeImage == kDataLength ? static_cast<DWORD>(c.bits.size()) : c.sizeImage;
     const bool bitfields = c.compression == BI_BITFIELDS;
@@ -62,7 +64,7 @@ Bytes Pack(const DibCase& c, size_t& bitsOffset)
         for (DWORD mask : c.masks)
             Append32(bytes, mask);
     if (c.bitCount <= 8)
-        for (DWORD i = 0; i < (1u << c.bitCount); ++i)
+        for (DWORD i = 0; i < (c.clrUsed ? c.clrUsed : 1u << c.bitCount); ++i)
             Append32(bytes, 0xA00000 | (i << 8) | i);
     bitsOffset = bytes.size();
     bytes.insert(bytes.end(), c.bits.begin(), c.bits.end());
@@ -145,6 +147,8 @@ std::vector<DibCase> UncompressedCases()
         {16, BI_BITFIELDS, "bf16_555", {0x7C00, 0x03E0, 0x001F}},
         {32, BI_BITFIELDS, "bf32_888", {0xFF0000, 0x00FF00, 0x0000FF}},
         {32, BI_BITFIELDS, "bf32_bgr", {0x0000FF, 0x00FF00, 0xFF0000}},
+        {16, BI_BITFIELDS, "bf16_444", {0x0F00, 0x00F0, 0x000F}},
+        {32, BI_BITFIELDS, "bf32_101010", {0x3FF00000, 0x000FFC00, 0x000003FF}},
     };
     std::vector<DibCase> cases;
     for (const Shape& s : shapes)
@@ -169,6 +173,22 @@ std::vector<DibCase> UncompressedCases()
                                           { return Pattern(s.bitCount, s.compression, x, y); });
                     cases.push_back(std::move(c));
                 }
+    // Short colour tables: the bits follow the biClrUsed entries.
+    for (WORD bitCount : {4, 8})
+    {
+        DibCase c;
+        c.name = "rgb" + std::to_string(bitCount) + "_w4_bu_h40_short_table";
+        c.headerSize = 40;
+        c.width = 4;
+        c.height = 2;
+        c.bitCount = bitCount;
+        c.compression = BI_RGB;
+        c.clrUsed = bitCount == 4 ? 3 : 16;
+        c.bits =
+            Uncompressed(4, 2, bitCount, false,
+                         [&](int x, int y) { return static_cast<DWORD>((x + 4 * y) % c.clrUsed); });
+        cases.push_back(std::move(c));
+    }
     // The unused byte of 32-bpp BI_RGB pixels set.
     DibCase alpha;
     alpha.name = "rgb32_w3_bu_h40_reserved_ff";
@@ -240,6 +260,10 @@ std::vector<DibCase> RleCases()
             {0x00, 0x03, 0x01, 0x02, 0x03, 0x05, 0x04, 0x00, 0x00, 0x08, 0x06, 0x00}),
         Rle("rle4_ends_early", 4, 2, {0x03, 0x45}),
     };
+    DibCase shortTable = cases[0];
+    shortTable.name = "rle8_clrused16";
+    shortTable.clrUsed = 16;
+    cases.push_back(shortTable);
     DibCase cut = cases[1];
     cut.name = "rle8_absolute_pad_size22";
     cut.sizeImage = 22;
