@@ -47,12 +47,12 @@ Picture BuiltInPicture()
     return picture;
 }
 
-class PaintTest : public splashtest::ProgramFixture, public ::testing::WithParamInterface<int>
+class ScreenTest : public splashtest::ProgramFixture
 {
 protected:
-    void SetUp() override
+    void Start(int bitsPerPixel)
     {
-        StartScreen(GetParam());
+        StartScreen(bitsPerPixel);
         m_desktop = posixtest::GetScreenPixel(0, 0);
     }
 
@@ -80,6 +80,12 @@ protected:
     }
 
     COLORREF m_desktop = 0;
+};
+
+class PaintTest : public ScreenTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override { Start(GetParam()); }
 };
 
 using BuiltInPaintTest = PaintTest;
@@ -141,5 +147,38 @@ TEST_P(FilePaintTest, ShowsTheWholePictureFromTheCornerAndLeavesItIntact)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, FilePaintTest, ::testing::Values(32, 8));
+
+class FailedPaintTest : public ScreenTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+// Whichever of a paint's contexts and bitmaps cannot be made, that paint leaves the window as
+// it was, leaks nothing, and the next one draws the picture again.
+TEST_P(FailedPaintTest, LeavesTheWindowAsItWasAndLeaksNothing)
+{
+    Start(32);
+    const Picture picture = GetParam() ? GiveFilePicture(17, 9) : BuiltInPicture();
+    ASSERT_TRUE(theApp.InitInstance());
+    RECT rc{};
+    ::GetWindowRect(Splash(), &rc);
+    const splashtest::Counts before = splashtest::LiveGdi();
+    for (int failures = 1; failures <= 4; ++failures)
+    {
+        SCOPED_TRACE(failures);
+        posixtest::FailNextGdiCreations(failures);
+        ::InvalidateRect(Splash(), nullptr, FALSE);
+        ::UpdateWindow(Splash());
+        posixtest::FailNextGdiCreations(0);
+        EXPECT_EQ(splashtest::LiveGdi(), before);
+        ExpectScreen(rc, picture);
+    }
+    ::InvalidateRect(Splash(), nullptr, FALSE);
+    ::UpdateWindow(Splash());
+    EXPECT_EQ(splashtest::LiveGdi(), before);
+    ExpectScreen(rc, picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, FailedPaintTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "File" : "BuiltIn"; });
 
 } // namespace
