@@ -2,8 +2,6 @@
 // palette, what they refresh, the re-entrancy guard, and the palette's end with the splash.
 #include "program_fixture.h"
 
-#include "HostMessages.h"
-
 #include <array>
 #include <string>
 
