@@ -101,6 +101,9 @@ std::vector<StretchCase> Cases()
         {"mirror_dst_grow_y", 2, 2, 4, 4, 0, 4, 4, -4, 0, 0, 2, 2},
         {"mirror_src_y", 2, 2, 2, 2, 0, 0, 2, 2, 0, 2, 2, -2},
         {"mirror_both_xy", 3, 2, 3, 2, 3, 2, -3, -2, 0, 0, 3, 2},
+        {"mirror_shrink_dst_x", 5, 1, 3, 1, 3, 0, -3, 1, 0, 0, 5, 1},
+        {"mirror_shrink_src_x", 5, 1, 3, 1, 0, 0, 3, 1, 5, 0, -5, 1},
+        {"mirror_shrink_dst_y", 1, 5, 1, 2, 0, 2, 1, -2, 0, 0, 1, 5},
         {"beyond_source_grow", 3, 2, 8, 6, 0, 0, 8, 6, 0, 0, 4, 3},
         {"beyond_source_shrink", 3, 2, 3, 2, 0, 0, 3, 2, 0, 0, 6, 4},
         {"beyond_source_offset", 3, 2, 5, 4, 0, 0, 5, 4, -1, -1, 5, 4},
@@ -114,6 +117,20 @@ std::vector<StretchCase> Cases()
             const std::string size = std::to_string(n) + "_" + std::to_string(m);
             cases.push_back({"sweep_x_" + size, n, 1, m, 1, 0, 0, m, 1, 0, 0, n, 1});
             cases.push_back({"sweep_y_" + size, 1, n, 1, m, 0, 0, 1, m, 0, 0, 1, n});
+        }
+    // Mirrored by the destination's or the source's extents, across and down; the source
+    // span inside the bitmap, or one pixel past its edge.
+    for (int n = 1; n <= 6; ++n)
+        for (int m = 1; m <= 6; ++m)
+        {
+            const std::string size = std::to_string(n) + "_" + std::to_string(m);
+            cases.push_back({"mirror_sweep_x_" + size, n, 1, m, 1, m, 0, -m, 1, 0, 0, n, 1});
+            cases.push_back({"mirror_sweep_y_" + size, 1, n, 1, m, 0, m, 1, -m, 0, 0, 1, n});
+            cases.push_back(
+                {"mirror_src_sweep_x_" + size, n, 1, m, 1, 0, 0, m, 1, n - 1, 0, -n, 1});
+            cases.push_back(
+                {"mirror_src_sweep_y_" + size, 1, n, 1, m, 0, 0, 1, m, 0, n - 1, 1, -n});
+            cases.push_back({"mirror_src_past_x_" + size, n, 1, m, 1, 0, 0, m, 1, n, 0, -n, 1});
         }
     return cases;
 }

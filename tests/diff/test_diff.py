@@ -54,6 +54,21 @@ DELIBERATE = {
     ("profile", "before_any_section"): "keys before the first header belong to no section",
 }
 
+# StretchBlt from a mirrored source (negative source width) into a 1-pixel-wide destination:
+# which pixel survives is not documented. Ours mirrors the source first and then applies the
+# 1-wide rule (drop the last column, keep the last of the rest), so it shows column 1; Wine
+# shows column 0.
+DELIBERATE.update({("stretch", f"mirror_src_sweep_x_{n}_1"): "1-wide copy of a mirrored source"
+                   for n in range(2, 7)})
+# A mirrored source span that runs past the bitmap's edge: ours cuts the span to the bitmap
+# and scales the destination with it, exactly as for an unmirrored span (where Wine does the
+# same); Wine maps a mirrored span over its full width instead. Not documented either way.
+DELIBERATE.update({("stretch", name): "mirrored source span cut to the bitmap"
+                   for name in ["mirror_shrink_src_x"] +
+                   [f"mirror_src_past_x_{size}" for size in (
+                       "2_1", "3_1", "3_2", "3_5", "4_1", "4_2", "4_5", "5_1", "5_3", "5_4",
+                       "6_1", "6_2", "6_3", "6_4")]})
+
 
 def posix_probe():
     path = os.environ.get("SPLASHWND_POSIX_PROBE")
