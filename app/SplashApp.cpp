@@ -1,7 +1,6 @@
 #include "SplashApp.h"
 
 #include "MainFrm.h"
-#include "Settings.h"
 #include "SplashWnd.h"
 #include "resource.h"
 
@@ -42,10 +41,7 @@ BOOL CSplashApp::InitInstance()
     m_bInitialized = TRUE;
     m_nCmdShow = SW_HIDE;
 
-    const CString strSettingsPath = GetSettingsFilePath();
-    // The configured picture is read from strSettingsPath once the BMP reader is in place;
-    // until then the built-in picture is shown.
-    static_cast<void>(strSettingsPath);
+    // No picture is configured yet ("SplashWnd" is not read): the built-in picture shows.
 
     CObject* pObject = CMainFrame::classCMainFrame.CreateObject();
     if (pObject == nullptr)
