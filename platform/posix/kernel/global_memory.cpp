@@ -86,11 +86,18 @@ void FillAdded(Block& block, SIZE_T from, UINT flags)
             block.size - from);
 }
 
+// The lookups fail with ERROR_INVALID_HANDLE, as every call given a stale handle does.
+
 // A handle as returned by GlobalAlloc / GlobalReAlloc.
 Block* FindByHandle(GlobalState& s, HGLOBAL h)
 {
     const auto it = s.blocks.find(Key(h));
-    return it != s.blocks.end() ? &it->second : nullptr;
+    if (it == s.blocks.end())
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return &it->second;
 }
 
 // A handle, or the address of a block's first byte.
@@ -99,7 +106,12 @@ std::uintptr_t FindKey(GlobalState& s, LPCVOID p)
     if (s.blocks.contains(Key(p)))
         return Key(p);
     const auto it = s.handleOfAddress.find(p);
-    return it != s.handleOfAddress.end() ? it->second : 0;
+    if (it == s.handleOfAddress.end())
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return it->second;
 }
 
 void Forget(GlobalState& s, Block& block)
@@ -162,10 +174,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
     std::lock_guard lock(s.mutex);
     Block* block = FindByHandle(s, hMem);
     if (block == nullptr)
-    {
-        SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
-    }
     if (uFlags & GMEM_MODIFY)
     {
         block->discardable = (uFlags & GMEM_DISCARDABLE) != 0;
@@ -248,10 +257,7 @@ LPVOID WINAPI GlobalLock(HGLOBAL hMem)
     std::lock_guard lock(s.mutex);
     Block* block = FindByHandle(s, hMem);
     if (block == nullptr)
-    {
-        SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
-    }
     if (TakeFailure(s.failLocks) || !block->storage)
     {
         SetLastError(ERROR_DISCARDED);
@@ -268,10 +274,7 @@ BOOL WINAPI GlobalUnlock(HGLOBAL hMem)
     std::lock_guard lock(s.mutex);
     Block* block = FindByHandle(s, hMem);
     if (block == nullptr)
-    {
-        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
-    }
     // Fixed blocks have no lock count; Windows answers TRUE for them.
     if (!block->moveable)
         return TRUE;
@@ -294,10 +297,7 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL hMem)
     std::lock_guard lock(s.mutex);
     Block* block = FindByHandle(s, hMem);
     if (block == nullptr)
-    {
-        SetLastError(ERROR_INVALID_HANDLE);
         return hMem;
-    }
     // A locked block is freed too, as on Windows.
     Forget(s, *block);
     s.blocks.erase(Key(hMem));
@@ -310,10 +310,7 @@ SIZE_T WINAPI GlobalSize(HGLOBAL hMem)
     std::lock_guard lock(s.mutex);
     const std::uintptr_t key = FindKey(s, hMem);
     if (key == 0)
-    {
-        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
-    }
     return s.blocks.at(key).size;
 }
 
@@ -323,10 +320,7 @@ UINT WINAPI GlobalFlags(HGLOBAL hMem)
     std::lock_guard lock(s.mutex);
     const std::uintptr_t key = FindKey(s, hMem);
     if (key == 0)
-    {
-        SetLastError(ERROR_INVALID_HANDLE);
         return GMEM_INVALID_HANDLE;
-    }
     const Block& block = s.blocks.at(key);
     UINT flags = std::min(block.lockCount, GMEM_LOCKCOUNT);
     if (block.discardable)
@@ -342,10 +336,7 @@ HGLOBAL WINAPI GlobalHandle(LPCVOID pMem)
     std::lock_guard lock(s.mutex);
     const std::uintptr_t key = FindKey(s, pMem);
     if (key == 0)
-    {
-        SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
-    }
     return AsHandle(key);
 }
 
