@@ -178,6 +178,33 @@ TEST_P(FailedPaintTest, LeavesTheWindowAsItWasAndLeaksNothing)
     ExpectScreen(rc, picture);
 }
 
+// When only the painter's scratch bitmap cannot be made (the paint and memory contexts come
+// first), the file picture is copied to the window directly.
+TEST_F(ScreenTest, FilePictureShowsWithoutTheScratchBitmap)
+{
+    Start(32);
+    const Picture picture = GiveFilePicture(17, 9);
+    ASSERT_TRUE(theApp.InitInstance());
+    RECT rc{};
+    ::GetWindowRect(Splash(), &rc);
+    const splashtest::Counts before = splashtest::LiveGdi();
+
+    // Cover the window, so that only a new paint can bring the picture back.
+    const HDC hdc = ::GetDC(Splash());
+    const RECT rcClient{0, 0, picture.width, picture.height};
+    const HBRUSH hBrush = ::CreateSolidBrush(RGB(0x10, 0x20, 0x30));
+    ::FillRect(hdc, &rcClient, hBrush);
+    ::DeleteObject(hBrush);
+    ::ReleaseDC(Splash(), hdc);
+
+    posixtest::FailGdiCreationsAfter(2, 1);
+    ::InvalidateRect(Splash(), nullptr, FALSE);
+    ::UpdateWindow(Splash());
+    posixtest::FailNextGdiCreations(0);
+    EXPECT_EQ(splashtest::LiveGdi(), before);
+    ExpectScreen(rc, picture);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pictures, FailedPaintTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "File" : "BuiltIn"; });
 

@@ -20,6 +20,7 @@ struct Table
     std::unordered_map<std::uintptr_t, Object> objects;
     std::unordered_map<std::uintptr_t, bool> stock;
     std::uintptr_t nextSerial = 1;
+    int passBeforeFailing = 0;
     int failNext = 0;
     int realizations = 0;
 };
@@ -61,7 +62,11 @@ bool MakeSurface(Surface& surface, int width, int height, int bitsPerPixel)
 HGDIOBJ Insert(Object object)
 {
     Table& table = State();
-    if (table.failNext > 0)
+    if (table.failNext > 0 && table.passBeforeFailing > 0)
+    {
+        --table.passBeforeFailing;
+    }
+    else if (table.failNext > 0)
     {
         --table.failNext;
         SetError(kErrorNotEnoughMemory);
@@ -109,6 +114,12 @@ namespace posixtest
 
 void FailNextGdiCreations(int count)
 {
+    FailGdiCreationsAfter(0, count);
+}
+
+void FailGdiCreationsAfter(int pass, int count)
+{
+    posix::gdi::State().passBeforeFailing = pass;
     posix::gdi::State().failNext = count;
 }
 

@@ -21,6 +21,9 @@ enum class GdiKind
 // The next count GDI object or DC creations fail (as out of memory); 0 stops injecting.
 void FailNextGdiCreations(int count);
 
+// The next pass creations succeed, then count fail.
+void FailGdiCreationsAfter(int pass, int count);
+
 // Objects of that kind alive now, stock and shared objects not counted.
 int LiveGdiObjects(GdiKind kind);
 
