@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -190,7 +191,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{WM_NCRBUTTONDOWN, true}, FilterCase{WM_NCMBUTTONDOWN, true},
                       FilterCase{WM_KEYUP, false}, FilterCase{WM_CHAR, false},
                       FilterCase{WM_LBUTTONUP, false}, FilterCase{WM_LBUTTONDBLCLK, false},
-                      FilterCase{WM_MOUSEMOVE, false}));
+                      FilterCase{WM_MOUSEMOVE, false}),
+    [](const ::testing::TestParamInfo<FilterCase>& info)
+    {
+        char szName[16];
+        std::snprintf(szName, sizeof szName, "Message%04X", info.param.message);
+        return std::string(szName);
+    });
 
 TEST_F(ProgramTest, WholeRunEndsAfterTheTimerAndTheHalfSecond)
 {
