@@ -1,5 +1,6 @@
 #include "SplashApp.h"
 
+#include "HostMessages.h"
 #include "MainFrm.h"
 #include "SplashWnd.h"
 #include "resource.h"
@@ -7,7 +8,6 @@
 namespace
 {
 
-constexpr LPCTSTR szMainWndClass = _T("KorvaneSplashWndClass");
 constexpr UINT nMainWndClassStyle = CS_DBLCLKS;
 
 BOOL s_bClassRegistered = FALSE;

@@ -1,7 +1,7 @@
 // The image library: device-independent bitmap routines as free functions.
 #pragma once
 
-#include <afxwin.h>
+#include "afxwin.h"
 
 // Draws the lpSrcRect part of hBitmap into the lpDestRect part of pDC, scaled as needed,
 // with pPal (optional) selected in the background and realized meanwhile. Leaves pDC in

@@ -3,7 +3,6 @@
 #include "MainFrm.h"
 #include "Settings.h"
 #include "SplashApp.h"
-#include "dibapi.h"
 #include "resource.h"
 
 #include <iterator>
