@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,22 +148,42 @@ off_t Seek(int fd, LONGLONG distance, DWORD method)
 
 } // namespace
 
+namespace
+{
+
+// A file name argument as a POSIX path; nothing, with the error set, for a null or empty name.
+std::optional<std::string> PathArgument(LPCWSTR lpFileName)
+{
+    if (lpFileName == nullptr)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    std::string path = posix::ToUtf8(lpFileName);
+    if (path.empty())
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return std::nullopt;
+    }
+    return path;
+}
+
+} // namespace
+
 HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/,
                           LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
                           DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
                           HANDLE /*hTemplateFile*/)
 {
-    if (lpFileName == nullptr || (dwFlagsAndAttributes & FILE_FLAG_OVERLAPPED))
+    if (dwFlagsAndAttributes & FILE_FLAG_OVERLAPPED)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const std::string path = posix::ToUtf8(lpFileName);
-    if (path.empty())
-    {
-        SetLastError(ERROR_PATH_NOT_FOUND);
+    const auto argument = PathArgument(lpFileName);
+    if (!argument)
         return INVALID_HANDLE_VALUE;
-    }
+    const std::string& path = *argument;
     const bool canRead = (dwDesiredAccess & (GENERIC_READ | GENERIC_ALL | kFileReadData)) != 0;
     const bool canWrite =
         (dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL | kFileWriteData | kFileAppendData)) != 0;
@@ -478,20 +499,12 @@ BOOL WINAPI CloseHandle(HANDLE hObject)
 
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName)
 {
-    if (lpFileName == nullptr)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    const auto path = PathArgument(lpFileName);
+    if (!path)
         return FALSE;
-    }
-    const std::string path = posix::ToUtf8(lpFileName);
-    if (path.empty())
+    if (unlink(path->c_str()) != 0)
     {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    if (unlink(path.c_str()) != 0)
-    {
-        SetLastError(posix::kernel::PathErrorFromErrno(errno, path));
+        SetLastError(posix::kernel::PathErrorFromErrno(errno, *path));
         return FALSE;
     }
     return TRUE;
@@ -500,19 +513,15 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName)
 // Regular files report FILE_ATTRIBUTE_ARCHIVE, as freshly written files on Windows do.
 DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName)
 {
-    if (lpFileName == nullptr)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    const auto path = PathArgument(lpFileName);
+    if (!path)
         return INVALID_FILE_ATTRIBUTES;
-    }
-    const std::string path = posix::ToUtf8(lpFileName);
     struct stat info
     {
     };
-    if (path.empty() || stat(path.c_str(), &info) != 0)
+    if (stat(path->c_str(), &info) != 0)
     {
-        SetLastError(path.empty() ? ERROR_PATH_NOT_FOUND
-                                  : posix::kernel::PathErrorFromErrno(errno, path));
+        SetLastError(posix::kernel::PathErrorFromErrno(errno, *path));
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;

@@ -241,6 +241,18 @@ ULONG_PTR* ClassField(WindowClass& cls, int index, ULONG_PTR& scratch)
     }
 }
 
+// The class's extra bytes at a non-negative index, room for a ULONG_PTR; null, with the
+// error set, when the index reaches past them.
+BYTE* ExtraSlot(WindowClass& cls, int nIndex)
+{
+    if (static_cast<std::size_t>(nIndex) + sizeof(ULONG_PTR) > cls.extra.size())
+    {
+        SetLastError(kErrorInvalidIndex);
+        return nullptr;
+    }
+    return cls.extra.data() + nIndex;
+}
+
 } // namespace
 
 ULONG_PTR WINAPI GetClassLongPtrW(HWND hWnd, int nIndex)
@@ -250,13 +262,11 @@ ULONG_PTR WINAPI GetClassLongPtrW(HWND hWnd, int nIndex)
         return 0;
     if (nIndex >= 0)
     {
-        if (static_cast<std::size_t>(nIndex) + sizeof(ULONG_PTR) > cls->extra.size())
-        {
-            SetLastError(kErrorInvalidIndex);
+        const BYTE* at = ExtraSlot(*cls, nIndex);
+        if (at == nullptr)
             return 0;
-        }
         ULONG_PTR v = 0;
-        std::copy_n(cls->extra.begin() + nIndex, sizeof v, reinterpret_cast<BYTE*>(&v));
+        std::copy_n(at, sizeof v, reinterpret_cast<BYTE*>(&v));
         return v;
     }
     ULONG_PTR scratch = 0;
@@ -276,13 +286,10 @@ ULONG_PTR WINAPI SetClassLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
         return 0;
     if (nIndex >= 0)
     {
-        if (static_cast<std::size_t>(nIndex) + sizeof(ULONG_PTR) > cls->extra.size())
-        {
-            SetLastError(kErrorInvalidIndex);
+        BYTE* at = ExtraSlot(*cls, nIndex);
+        if (at == nullptr)
             return 0;
-        }
         ULONG_PTR old = 0;
-        BYTE* at = cls->extra.data() + nIndex;
         std::copy_n(at, sizeof old, reinterpret_cast<BYTE*>(&old));
         std::copy_n(reinterpret_cast<const BYTE*>(&dwNewLong), sizeof dwNewLong, at);
         return old;
