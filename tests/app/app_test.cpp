@@ -1,10 +1,10 @@
 // The program in-process: start-up, the host messages, dismissal through PreTranslateMessage.
-// ctest runs every test in a process of its own, so each starts from a fresh program.
 #include "HostMessages.h"
 #include "MainFrm.h"
 #include "Settings.h"
 #include "SplashApp.h"
 #include "SplashWnd.h"
+#include "program_fixture.h"
 
 #include "test_kernel.h"
 
@@ -30,12 +30,17 @@ class ProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        splashtest::ResetProgram();
         m_dir = fs::temp_directory_path() / ("splashwnd-app-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
         posixtest::SetModuleFileName((m_dir / "splashwnd").u16string());
     }
 
-    void TearDown() override { fs::remove_all(m_dir); }
+    void TearDown() override
+    {
+        splashtest::ResetProgram();
+        fs::remove_all(m_dir);
+    }
 
     void WriteSettings(const std::string& text)
     {
