@@ -148,6 +148,8 @@ TEST_F(ProgramTest, GetWindowAnswersZeroBeforeAndAfterTheSplash)
     EXPECT_TRUE(::PeekMessageW(&msg, hFrame, WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
 }
 
+constexpr UINT kXButtonDown = 0x020B; // a button-down that is not among the dismissing ones
+
 struct FilterCase
 {
     UINT message;
@@ -158,7 +160,7 @@ class FilterTest : public ProgramTest, public ::testing::WithParamInterface<Filt
 {
 };
 
-TEST_P(FilterTest, KeyAndButtonDownsDismissAndAreConsumed)
+TEST_P(FilterTest, KeyAndButtonDownsDismissAndAreConsumedAllElsePassesOn)
 {
     WriteSettings("[OEM]\r\nSplashWndTime=0\r\n");
     ASSERT_TRUE(theApp.InitInstance());
@@ -183,6 +185,8 @@ TEST_P(FilterTest, KeyAndButtonDownsDismissAndAreConsumed)
     }
     else
     {
+        // Passed on to the loop, which dispatches it.
+        EXPECT_FALSE(bConsumed);
         EXPECT_EQ(Splash(), hSplash);
         EXPECT_TRUE(::IsWindowVisible(hSplash));
     }
@@ -195,8 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{WM_MBUTTONDOWN, true}, FilterCase{WM_NCLBUTTONDOWN, true},
                       FilterCase{WM_NCRBUTTONDOWN, true}, FilterCase{WM_NCMBUTTONDOWN, true},
                       FilterCase{WM_KEYUP, false}, FilterCase{WM_CHAR, false},
-                      FilterCase{WM_LBUTTONUP, false}, FilterCase{WM_LBUTTONDBLCLK, false},
-                      FilterCase{WM_MOUSEMOVE, false}),
+                      FilterCase{WM_SYSKEYUP, false}, FilterCase{WM_SYSCHAR, false},
+                      FilterCase{WM_LBUTTONUP, false}, FilterCase{WM_RBUTTONUP, false},
+                      FilterCase{WM_MBUTTONUP, false}, FilterCase{WM_LBUTTONDBLCLK, false},
+                      FilterCase{WM_RBUTTONDBLCLK, false}, FilterCase{WM_NCLBUTTONUP, false},
+                      FilterCase{WM_NCLBUTTONDBLCLK, false}, FilterCase{kXButtonDown, false},
+                      FilterCase{WM_MOUSEMOVE, false}, FilterCase{WM_NCMOUSEMOVE, false},
+                      FilterCase{WM_MOUSEWHEEL, false}, FilterCase{WM_TIMER, false},
+                      FilterCase{WM_PAINT, false}),
     [](const ::testing::TestParamInfo<FilterCase>& info)
     {
         char szName[16];
