@@ -72,7 +72,7 @@ public:
                             src_.palette.end()));
         monoFore_ = EncodeColor(dst_, dstDc.attributes.textColor);
         monoBack_ = EncodeColor(dst_, dstDc.attributes.bkColor);
-        sourceBack_ = EncodeColor(src_, srcDc.attributes.bkColor);
+        sourceBack_ = DecodeColor(src_, EncodeColor(src_, srcDc.attributes.bkColor));
     }
 
     std::uint32_t operator()(std::uint32_t raw) const
@@ -82,7 +82,7 @@ public:
         if (src_.bitsPerPixel == 1)
             return raw ? monoBack_ : monoFore_;
         if (dst_.bitsPerPixel == 1)
-            return raw == sourceBack_ ? 1 : 0;
+            return DecodeColor(src_, raw) == sourceBack_ ? 1 : 0;
         return EncodeColor(dst_, DecodeColor(src_, raw));
     }
 
@@ -92,7 +92,7 @@ private:
     bool same_ = false;
     std::uint32_t monoFore_ = 0;
     std::uint32_t monoBack_ = 0;
-    std::uint32_t sourceBack_ = 0;
+    COLORREF sourceBack_ = 0; // the source's background colour as the source shows it
 };
 
 struct Write
