@@ -105,10 +105,14 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
         return TRUE; // a window that is not showing: nothing to draw or read
     if (dx.count == 0 || dy.count == 0 || sx.count == 0 || sy.count == 0)
         return TRUE;
-    const std::vector<int> columns = StretchMap(
-        AxisOf(dx, sx, src.clip.left - src.origin.x, src.clip.right - src.origin.x, true));
-    const std::vector<int> rows = StretchMap(
-        AxisOf(dy, sy, src.clip.top - src.origin.y, src.clip.bottom - src.origin.y, false));
+    const StretchAxis across =
+        AxisOf(dx, sx, src.clip.left - src.origin.x, src.clip.right - src.origin.x, true);
+    const StretchAxis down =
+        AxisOf(dy, sy, src.clip.top - src.origin.y, src.clip.bottom - src.origin.y, false);
+    if (across.visibleFirst >= across.visibleEnd || down.visibleFirst >= down.visibleEnd)
+        return TRUE; // the span lies wholly outside the source
+    const std::vector<int> columns = StretchMap(across);
+    const std::vector<int> rows = StretchMap(down);
     const PixelConverter convert(dst, *dstDc, src, *srcDc);
 
     // Read everything first: source and destination may be the same surface.
