@@ -1,7 +1,8 @@
-// The pixel choice of COLORONCOLOR copies, as Windows makes it. Over the whole span, in closed
-// form: growing, pixel d shows s = ceil((2d+1)n / 2m) - 1; shrinking, source pixel s lands on
-// d = ceil((2s+1)m / 2n) - 1. A one-pixel-wide destination first drops the span's column of the
-// highest coordinate. The part of the span past the source surface is never shown.
+// The pixel choice of COLORONCOLOR copies, as measured on a Win32 implementation tested against
+// Windows. Over the whole span, in closed form: growing, pixel d shows s = ceil((2d+1)n / 2m)
+// - 1; shrinking, source pixel s lands on d = ceil((2s+1)m / 2n) - 1. A one-pixel-wide
+// destination first drops the span's column of the highest coordinate. The part of the span
+// past the source surface is never shown.
 #include "stretch_map.h"
 
 #include <cstddef>
