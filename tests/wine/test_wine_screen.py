@@ -31,6 +31,20 @@ def found_near(screen, expected, left, top, reach=2):
     return ""
 
 
+def assert_painted(test, expected, left, top):
+    """Waits until the screen shows the picture at (left, top), pixel for pixel."""
+    width, height = len(expected[0]), len(expected)
+    deadline = time.monotonic() + PAINT_TIMEOUT_S
+    while True:
+        screen = screenshot()
+        count, first = mismatches(expected, screen.region(left, top, width, height))
+        if count == 0 or time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
+    test.assertEqual(count, 0, f"{count} pixels differ at ({left}, {top}); first {first}"
+                     f"{found_near(screen, expected, left, top)}")
+
+
 class BuiltInPicture(WineProgramTest):
     def test_shown_centred_pixel_for_pixel_then_gone(self):
         expected = read_bmp(splash_bmp())
@@ -45,15 +59,7 @@ class BuiltInPicture(WineProgramTest):
         before = screen.region(left, top, width, height)
 
         program = self.run_program(settings_text("0")).wait_ready()
-        deadline = time.monotonic() + PAINT_TIMEOUT_S
-        while True:
-            screen = screenshot()
-            count, first = mismatches(expected, screen.region(left, top, width, height))
-            if count == 0 or time.monotonic() > deadline:
-                break
-            time.sleep(0.2)
-        self.assertEqual(count, 0, f"{count} pixels differ at ({left}, {top}); first {first}"
-                         f"{found_near(screen, expected, left, top)}")
+        assert_painted(self, expected, left, top)
 
         program.ctl("close")
         self.assertEndsByItself(program)
@@ -85,15 +91,7 @@ class ConfiguredPicture(WineProgramTest):
         top = SCREEN[1] // 2 - height // 2
         program = self.run_program(settings_text("0", "pic.bmp"), files={"pic.bmp": content})
         program.wait_ready()
-        deadline = time.monotonic() + PAINT_TIMEOUT_S
-        while True:
-            screen = screenshot()
-            count, first = mismatches(expected, screen.region(left, top, width, height))
-            if count == 0 or time.monotonic() > deadline:
-                break
-            time.sleep(0.2)
-        self.assertEqual(count, 0, f"{count} pixels differ at ({left}, {top}); first {first}"
-                         f"{found_near(screen, expected, left, top)}")
+        assert_painted(self, expected, left, top)
         windows = viewable_windows(os.path.basename(program.exe))
         self.assertEqual([w[:2] for w in windows], [(width, height)], windows)
         program.ctl("close")
