@@ -1,0 +1,73 @@
+// Device bitmaps made from and read back as colours, through the Win32 API alone, for the
+// image library's tests.
+#pragma once
+
+#include "afxwin.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace imagetest
+{
+
+struct BitmapDeleter
+{
+    void operator()(HBITMAP hBitmap) const { ::DeleteObject(hBitmap); }
+};
+using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter>;
+
+struct Colors
+{
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels; // rows from the top
+    COLORREF At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    bool operator==(const Colors&) const = default;
+};
+
+// A bitmap's pixels, read with a top-down 32-bpp GetDIBits; empty when that fails.
+inline Colors ReadColors(HBITMAP hBitmap)
+{
+    BITMAP bm{};
+    if (::GetObjectW(hBitmap, sizeof bm, &bm) == 0)
+        return {};
+    BITMAPINFO info{};
+    info.bmiHeader = {
+        sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<DWORD> bits(static_cast<std::size_t>(bm.bmWidth) * bm.bmHeight);
+    const HDC hDC = ::CreateCompatibleDC(nullptr);
+    const int lines = ::GetDIBits(hDC, hBitmap, 0, static_cast<UINT>(bm.bmHeight), bits.data(),
+                                  &info, DIB_RGB_COLORS);
+    ::DeleteDC(hDC);
+    if (lines != bm.bmHeight)
+        return {};
+    Colors colors{bm.bmWidth, bm.bmHeight, {}};
+    for (const DWORD px : bits)
+        colors.pixels.push_back(
+            RGB(static_cast<BYTE>(px >> 16), static_cast<BYTE>(px >> 8), static_cast<BYTE>(px)));
+    return colors;
+}
+
+// A 32-bpp device bitmap with the given colours.
+inline HBITMAP MakeBitmap(int width, int height, const std::function<COLORREF(int, int)>& color)
+{
+    std::vector<DWORD> bits;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const COLORREF c = color(x, y);
+            bits.push_back((DWORD{GetRValue(c)} << 16) | (DWORD{GetGValue(c)} << 8) | GetBValue(c));
+        }
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    const HBITMAP hBitmap = ::CreateBitmap(width, height, 1, 32, nullptr);
+    const HDC hDC = ::CreateCompatibleDC(nullptr);
+    ::SetDIBits(hDC, hBitmap, 0, static_cast<UINT>(height), bits.data(), &info, DIB_RGB_COLORS);
+    ::DeleteDC(hDC);
+    return hBitmap;
+}
+
+} // namespace imagetest
