@@ -4,7 +4,7 @@
 // dropped. Every block is owned by a scope and goes on every way out, an exception's included.
 #include "byte_reader.h"
 #include "dibapi.h"
-#include "global_block.h"
+#include "locked_block.h"
 #include "palette_select.h"
 
 #include <algorithm>
@@ -57,21 +57,6 @@ std::optional<Layout> LayoutOf(LONG width, LONG height)
     return Layout{static_cast<SIZE_T>(stride), static_cast<SIZE_T>(pixelArea),
                   static_cast<SIZE_T>(rowBuffer)};
 }
-
-// A block and its lock, both held for the scope.
-struct LockedBlock
-{
-    explicit LockedBlock(SIZE_T nBytes)
-        : block(image::GlobalBlock::Allocate(nBytes)), lock(block.Get()), size(nBytes)
-    {
-    }
-    bool Ok() const { return lock.Data() != nullptr; }
-    std::span<BYTE> Bytes() const { return {lock.Data(), size}; }
-
-    image::GlobalBlock block;
-    image::GlobalLockScope lock;
-    SIZE_T size;
-};
 
 void Store(std::span<BYTE> row, std::uint64_t position, BYTE value)
 {
@@ -127,7 +112,7 @@ bool ReadRow(CFile* pFile, std::span<BYTE> row)
     if (!length || *length < 0)
         return false;
     const auto dataSize = static_cast<SIZE_T>(*length);
-    const LockedBlock record(dataSize + kRecordSlack);
+    const image::LockedBlock record(dataSize + kRecordSlack);
     if (!record.Ok() || !ReadExactly(pFile, record.Bytes().first(dataSize)))
         return false;
     DecodeRow(record.Bytes(), dataSize, row);
@@ -162,10 +147,10 @@ HBITMAP ReadRle16File(CPalette* pPalette, CFile* pFile, BITMAPINFOHEADER* pHeade
     if (!layout)
         return nullptr;
 
-    const LockedBlock pixels(layout->pixelArea);
+    const image::LockedBlock pixels(layout->pixelArea);
     if (!pixels.Ok())
         return nullptr;
-    const LockedBlock row(layout->rowBuffer);
+    const image::LockedBlock row(layout->rowBuffer);
     if (!row.Ok())
         return nullptr;
 
@@ -178,7 +163,7 @@ HBITMAP ReadRle16File(CPalette* pPalette, CFile* pFile, BITMAPINFOHEADER* pHeade
         PackRow(row.Bytes(), pixels.Bytes().subspan(r * layout->stride, layout->stride));
     }
 
-    const LockedBlock info(kInfoBlockSize);
+    const image::LockedBlock info(kInfoBlockSize);
     if (!info.Ok())
         return nullptr;
     const BITMAPINFOHEADER header = HeaderFor(width, height);

@@ -4,7 +4,9 @@
 
 #include "afxwin.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -68,6 +70,36 @@ inline HBITMAP MakeBitmap(int width, int height, const std::function<COLORREF(in
     ::SetDIBits(hDC, hBitmap, 0, static_cast<UINT>(height), bits.data(), &info, DIB_RGB_COLORS);
     ::DeleteDC(hDC);
     return hBitmap;
+}
+
+// The pixels of a DIB (header, colour table or masks, bits), decoded into a 32-bpp bitmap.
+inline Colors DecodeDib(const BITMAPINFO* pInfo, const void* pBits)
+{
+    const HDC hDC = ::CreateCompatibleDC(nullptr);
+    const HBITMAP hTrueColor = ::CreateBitmap(1, 1, 1, 32, nullptr);
+    const HGDIOBJ hOld = ::SelectObject(hDC, hTrueColor);
+    const UniqueBitmap bitmap(
+        ::CreateDIBitmap(hDC, &pInfo->bmiHeader, CBM_INIT, pBits, pInfo, DIB_RGB_COLORS));
+    ::SelectObject(hDC, hOld);
+    ::DeleteObject(hTrueColor);
+    ::DeleteDC(hDC);
+    return bitmap ? ReadColors(bitmap.get()) : Colors{};
+}
+
+// The pixels of a BMP file's bytes, decoded where its file header says the bits are.
+inline Colors DecodeBmpFile(const std::vector<BYTE>& file)
+{
+    BITMAPFILEHEADER fileHeader;
+    if (file.size() < sizeof fileHeader + sizeof(BITMAPINFOHEADER))
+        return {};
+    std::memcpy(&fileHeader, file.data(), sizeof fileHeader);
+    if (fileHeader.bfOffBits > file.size())
+        return {};
+    // A copy, so that the decoder may read a whole colour table behind a short one.
+    std::vector<BYTE> info(file.begin() + sizeof fileHeader, file.begin() + fileHeader.bfOffBits);
+    info.resize(std::max<std::size_t>(info.size(), sizeof(BITMAPINFOHEADER) + 256 * 4));
+    return DecodeDib(reinterpret_cast<const BITMAPINFO*>(info.data()),
+                     file.data() + fileHeader.bfOffBits);
 }
 
 } // namespace imagetest
