@@ -26,6 +26,16 @@ BOOL CreateBmpPalette(const BITMAPINFO* lpbi, const RGBQUAD* pColors, CPalette* 
 // for a null source or when no block can be had.
 HGLOBAL DuplicateGlobalBlock(HGLOBAL hSource);
 
+// Reads the BMP file open at its start in pFile into a device bitmap of the display's format,
+// made while a palette is realized: with bTempPalette one built from the file's own colours,
+// else pPal when given. Copies the first 44 bytes of the file's info header into *pbmi and the
+// blue, green and red bytes of its colour entries into pColors (room for 256; reserved bytes
+// are kept). On failure returns null with an English message in *pstrMessage; a file that
+// cannot be read whole, or holds less than its header announces, is refused before anything
+// is copied. A CFileException of the first read or of the length query passes to the caller.
+HBITMAP ReadBmpFile(CPalette* pPal, CFile* pFile, BITMAPINFO* pbmi, RGBQUAD* pColors,
+                    CString* pstrMessage, BOOL bTempPalette);
+
 // Draws the lpSrcRect part of hBitmap into the lpDestRect part of pDC, scaled as needed,
 // with pPal (optional) selected in the background and realized meanwhile. Leaves pDC in
 // COLORONCOLOR stretching mode. FALSE when hBitmap is null, else StretchBlt's result.
