@@ -1,6 +1,6 @@
 // WriteBmpFile through the Win32 API alone: the fields it writes for the worked cases, the two
-// writes and their sizes, the caller's record afterwards, the pixels of what it wrote, and
-// the file exceptions it passes on.
+// writes and their sizes, the caller's record afterwards, every depth read back through
+// ReadBmpFile, and the exceptions it passes on.
 #include "dib_fixtures.h"
 #include "dibapi.h"
 #include "memory_file.h"
@@ -18,10 +18,7 @@ using namespace imagetest;
 
 COLORREF Tile(int x, int y)
 {
-    const COLORREF colors[] = {RGB(0, 0, 0),     RGB(255, 255, 255), RGB(255, 0, 0),
-                               RGB(0, 0, 255),   RGB(0, 255, 0),     RGB(128, 128, 128),
-                               RGB(255, 255, 0), RGB(0, 128, 128)};
-    return colors[(x / 2 + y) % 8];
+    return Survivor(8, x, y);
 }
 
 BITMAPINFO Record(WORD bitCount, DWORD clrUsed = 0)
@@ -121,37 +118,34 @@ TEST(WriteBmpFile, WorkedCases)
     }
 }
 
-TEST(WriteBmpFile, TrueColourPixelsComeBackExactly)
+// What the writer wrote, read back through ReadBmpFile.
+HBITMAP ReadBack(const std::vector<BYTE>& file, BITMAPINFO& bmi)
 {
-    for (const WORD bitCount : {24, 32})
-        for (const int height : {3, -3})
-        {
-            SCOPED_TRACE(std::to_string(bitCount) + " bits, height " + std::to_string(height));
-            const UniqueBitmap bitmap(MakeBitmap(5, 3, Tile));
-            Written w;
-            w.record = Record(bitCount);
-            Write(w, bitmap.get(), 5, height);
-            ASSERT_TRUE(w.ok);
-            EXPECT_EQ(w.header.biHeight, height);
-            EXPECT_EQ(DecodeBmpFile(w.file.m_data), ReadColors(bitmap.get()));
-        }
+    CMemoryFile in(file);
+    RGBQUAD colors[256]{};
+    CString message;
+    return ReadBmpFile(nullptr, &in, &bmi, colors, &message, TRUE);
 }
 
-TEST(WriteBmpFile, PaletteDepthsShowTheColoursOfTheirOwnTable)
+TEST(WriteBmpFile, RoundTripsThroughTheReaderAtEveryDepth)
 {
-    // A picture in the 16 standard colours survives 4 and 8 bits; 1 bit keeps black and white.
-    for (const WORD bitCount : {1, 4, 8})
-    {
-        SCOPED_TRACE(std::to_string(bitCount) + " bits");
-        const auto picture = [bitCount](int x, int y)
-        { return bitCount == 1 ? ((x + y) % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0)) : Tile(x, y); };
-        const UniqueBitmap bitmap(MakeBitmap(9, 4, picture));
-        Written w;
-        w.record = Record(bitCount);
-        Write(w, bitmap.get(), 9, 4);
-        ASSERT_TRUE(w.ok);
-        EXPECT_EQ(DecodeBmpFile(w.file.m_data), ReadColors(bitmap.get()));
-    }
+    for (const WORD bitCount : {1, 4, 8, 16, 24, 32})
+        for (const int height : {5, -5})
+        {
+            SCOPED_TRACE(std::to_string(bitCount) + " bits, height " + std::to_string(height));
+            const UniqueBitmap source(
+                MakeBitmap(13, 5, [bitCount](int x, int y) { return Survivor(bitCount, x, y); }));
+            Written w;
+            w.record = Record(bitCount);
+            Write(w, source.get(), 13, height);
+            ASSERT_TRUE(w.ok);
+            BITMAPINFO bmi{};
+            const UniqueBitmap back(ReadBack(w.file.m_data, bmi));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(bmi.bmiHeader.biBitCount, bitCount);
+            EXPECT_EQ(bmi.bmiHeader.biHeight, height);
+            EXPECT_EQ(ReadColors(back.get()), ReadColors(source.get()));
+        }
 }
 
 TEST(WriteBmpFile, ANullBitmapWritesNothing)

@@ -102,4 +102,22 @@ inline Colors DecodeBmpFile(const std::vector<BYTE>& file)
                      file.data() + fileHeader.bfOffBits);
 }
 
+// Colours that survive every depth's own table: the 16 standard colours for 4 and 8 bits,
+// black and white for 1, and channels that 5 bits per channel keep for 16 and more.
+inline COLORREF Survivor(int bitCount, int x, int y)
+{
+    const int i = x / 2 + 3 * y;
+    if (bitCount == 1)
+        return i % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    if (bitCount <= 8)
+    {
+        const COLORREF standard[] = {RGB(0, 0, 0),     RGB(255, 255, 255), RGB(255, 0, 0),
+                                     RGB(0, 0, 255),   RGB(0, 255, 0),     RGB(128, 128, 128),
+                                     RGB(255, 255, 0), RGB(0, 128, 128)};
+        return standard[i % 8];
+    }
+    const BYTE levels[] = {0x00, 0x84, 0xFF};
+    return RGB(levels[i % 3], levels[(i / 3) % 3], levels[(i / 9) % 3]);
+}
+
 } // namespace imagetest

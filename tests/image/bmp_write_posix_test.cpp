@@ -196,4 +196,31 @@ TEST_F(WriteBmpFileOnPosix, CompressionByBitCountAndDisplayDepth)
     }
 }
 
+TEST_F(WriteBmpFileOnPosix, RunLengthRoundTripsThroughTheReader)
+{
+    for (const WORD bitCount : {4, 8})
+    {
+        SCOPED_TRACE(std::to_string(bitCount) + " bits");
+        UseDisplayDepth(bitCount);
+        const auto picture = [bitCount](int x, int y)
+        {
+            // Long runs, stray pixels and noise in one picture.
+            return y == 2 ? Survivor(bitCount, (x * 7 + x / 3) % 16, x % 5)
+                          : Survivor(bitCount, x / 6, y);
+        };
+        const UniqueBitmap source(MakeBitmap(29, 5, picture));
+        const Outcome out =
+            WriteWith(Record(bitCount), source.get(), 29, 5, TRUE, [](CMemoryFile&) {});
+        ASSERT_TRUE(out.ok);
+        ASSERT_EQ(out.record.bmiHeader.biCompression, bitCount == 4 ? BI_RLE4 : BI_RLE8);
+        CMemoryFile in(out.file);
+        BITMAPINFO bmi{};
+        RGBQUAD colors[256]{};
+        CString message;
+        const UniqueBitmap back(ReadBmpFile(nullptr, &in, &bmi, colors, &message, TRUE));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(ReadColors(back.get()), ReadColors(source.get()));
+    }
+}
+
 } // namespace
