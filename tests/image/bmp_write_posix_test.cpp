@@ -198,21 +198,43 @@ TEST_F(WriteBmpFileOnPosix, CompressionByBitCountAndDisplayDepth)
 
 TEST_F(WriteBmpFileOnPosix, RunLengthRoundTripsThroughTheReader)
 {
-    for (const WORD bitCount : {4, 8})
+    struct Case
     {
-        SCOPED_TRACE(std::to_string(bitCount) + " bits");
-        UseDisplayDepth(bitCount);
-        const auto picture = [bitCount](int x, int y)
-        {
-            // Long runs, stray pixels and noise in one picture.
+        const char* name;
+        WORD bitCount;
+        int width;
+        std::function<COLORREF(int, int)> picture;
+        bool beyondTwiceS; // the block must grow for it
+    };
+    // Long runs, stray pixels and noise in one picture; and 4-bit noise 7 pixels wide, the one
+    // width whose run-length data may outgrow twice the uncompressed size.
+    const auto mixed = [](WORD bitCount)
+    {
+        return [bitCount](int x, int y) {
             return y == 2 ? Survivor(bitCount, (x * 7 + x / 3) % 16, x % 5)
                           : Survivor(bitCount, x / 6, y);
         };
-        const UniqueBitmap source(MakeBitmap(29, 5, picture));
+    };
+    const auto noise = [](int x, int y) { return Survivor(4, 2 * ((x * 5 + y * 3) % 8), 0); };
+    const Case cases[] = {
+        {"4 bits", 4, 29, mixed(4), false},
+        {"8 bits", 8, 29, mixed(8), false},
+        {"4-bit noise, 7 wide", 4, 7, noise, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UseDisplayDepth(c.bitCount);
+        const UniqueBitmap source(MakeBitmap(c.width, 5, c.picture));
         const Outcome out =
-            WriteWith(Record(bitCount), source.get(), 29, 5, TRUE, [](CMemoryFile&) {});
+            WriteWith(Record(c.bitCount), source.get(), c.width, 5, TRUE, [](CMemoryFile&) {});
         ASSERT_TRUE(out.ok);
-        ASSERT_EQ(out.record.bmiHeader.biCompression, bitCount == 4 ? BI_RLE4 : BI_RLE8);
+        ASSERT_EQ(out.record.bmiHeader.biCompression, c.bitCount == 4 ? BI_RLE4 : BI_RLE8);
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, out.file.data() + 14, sizeof header);
+        const DWORD twiceS = 2 * 5 * ((c.width * c.bitCount + 31) / 32 * 4);
+        EXPECT_EQ(header.biSizeImage > twiceS, c.beyondTwiceS);
+
         CMemoryFile in(out.file);
         BITMAPINFO bmi{};
         RGBQUAD colors[256]{};

@@ -4,8 +4,10 @@
 //
 // Size bound: a row never takes more bytes than its pixels written as absolute runs alone
 // (with a short encoded run for a tail of one or two pixels) plus its end of line, and that
-// is at most twice the row's uncompressed stride at any width. A whole stream, noise
-// included, thus fits in twice the uncompressed image size.
+// is at most twice the row's uncompressed stride at any width but one: a 4-bpp row 7 pixels
+// wide may take 10 bytes against twice its 4 (its odd stretch costs an encoded run). A whole
+// stream, noise included, thus fits in twice the uncompressed image size, plus 2 bytes a row
+// at that one width.
 #include "rle_encode.h"
 
 #include <algorithm>
@@ -33,8 +35,8 @@ void EncodedRun(std::vector<BYTE>& out, size_t count, BYTE index, bool fourBits)
     out.push_back(fourBits ? static_cast<BYTE>((index << 4) | index) : index);
 }
 
-void AbsoluteRun(std::vector<BYTE>& out, const std::vector<BYTE>& row, size_t x, size_t count,
-                 bool fourBits)
+void PlainAbsoluteRun(std::vector<BYTE>& out, const std::vector<BYTE>& row, size_t x, size_t count,
+                      bool fourBits)
 {
     out.push_back(0);
     out.push_back(static_cast<BYTE>(count));
@@ -51,14 +53,38 @@ void AbsoluteRun(std::vector<BYTE>& out, const std::vector<BYTE>& row, size_t x,
         out.push_back(0);
 }
 
+// At 4 bpp absolute runs keep an even pixel count (some decoders read an odd one a byte
+// short): the last pixel of an odd stretch follows as a one-pixel encoded run.
+void AbsoluteRun(std::vector<BYTE>& out, const std::vector<BYTE>& row, size_t x, size_t count,
+                 bool fourBits)
+{
+    if (!fourBits || count % 2 == 0)
+    {
+        PlainAbsoluteRun(out, row, x, count, fourBits);
+        return;
+    }
+    const size_t even = count - 1;
+    if (even >= kMinAbsolute)
+        PlainAbsoluteRun(out, row, x, even, true);
+    else
+    {
+        // Two pixels as one encoded run of their two nibbles.
+        out.push_back(2);
+        out.push_back(static_cast<BYTE>((row[x] << 4) | row[x + 1]));
+    }
+    EncodedRun(out, 1, row[x + even], true);
+}
+
 // The row as absolute runs; a tail of one or two pixels as encoded runs (4 bpp: one run whose
 // byte carries both).
 void LiteralRow(std::vector<BYTE>& out, const std::vector<BYTE>& row, bool fourBits)
 {
+    // Whole 4-bpp chunks stay even.
+    const size_t chunk = fourBits ? kMaxRun - 1 : kMaxRun;
     size_t x = 0;
     while (row.size() - x >= kMinAbsolute)
     {
-        const size_t count = std::min(row.size() - x, kMaxRun);
+        const size_t count = std::min(row.size() - x, chunk);
         AbsoluteRun(out, row, x, count, fourBits);
         x += count;
     }
