@@ -71,6 +71,14 @@ int Fail(int code, const CString& file, const std::string& problem)
     return code;
 }
 
+// kExitOk when the file is open for reading, else kExitFile after saying so.
+int OpenInput(CFile& file, const CString& name)
+{
+    return file.Open(name, CFile::modeRead | CFile::shareDenyWrite)
+               ? kExitOk
+               : Fail(kExitFile, name, "cannot open the file");
+}
+
 int DisplayDepth()
 {
     const HDC hDC = ::GetDC(nullptr);
@@ -144,8 +152,8 @@ int CmdInfo(const Args& args)
     if (args.size() != 1)
         return Usage("'info' takes one file");
     CFile file;
-    if (!file.Open(args[0], CFile::modeRead | CFile::shareDenyWrite))
-        return Fail(kExitFile, args[0], "cannot open the file");
+    if (const int code = OpenInput(file, args[0]))
+        return code;
     std::uint8_t head[kFileHeaderSize + kInfoHeaderSize];
     const UINT got = file.Read(head, sizeof head);
     PrintHeaders(std::span<const std::uint8_t>(head, got), file.GetLength());
@@ -234,8 +242,8 @@ int CmdConvert(const Args& args)
         return Usage("usage: convert IN OUT [--bits N] [--rle]");
 
     CFile in;
-    if (!in.Open(files[0], CFile::modeRead | CFile::shareDenyWrite))
-        return Fail(kExitFile, files[0], "cannot open the file");
+    if (const int code = OpenInput(in, files[0]))
+        return code;
     BITMAPINFO bmi{};
     RGBQUAD colors[256]{};
     CString message;
@@ -267,8 +275,8 @@ int CmdRle16(const Args& args)
     if (args.size() != 2)
         return Usage("usage: rle16 IN OUT");
     CFile in;
-    if (!in.Open(args[0], CFile::modeRead | CFile::shareDenyWrite))
-        return Fail(kExitFile, args[0], "cannot open the file");
+    if (const int code = OpenInput(in, args[0]))
+        return code;
     BITMAPINFO record{};
     RGBQUAD colors[16]{};
     const UniqueBitmap bitmap(ReadRle16File(nullptr, &in, &record.bmiHeader, colors));
