@@ -1,6 +1,7 @@
 // WriteBmpFile through the Win32 API alone: the fields it writes for the worked cases, the two
 // writes and their sizes, the caller's record afterwards, every depth read back through
-// ReadBmpFile, and the exceptions it passes on.
+// ReadBmpFile, and the exceptions it passes on. Run-length writing is tested on POSIX only
+// (bmp_write_posix_test.cpp): Wine's GetDIBits produces no run-length data.
 #include "dib_fixtures.h"
 #include "dibapi.h"
 #include "memory_file.h"
