@@ -25,9 +25,17 @@ class WineBmptool(unittest.TestCase):
         self.addCleanup(self.dir.cleanup)
 
     def run_tool(self, *args):
-        # Names relative to the folder, which Wine maps onto a drive.
-        return subprocess.run(["wine", self.exe, *args], cwd=self.dir.name, capture_output=True,
-                              text=True, stdin=subprocess.DEVNULL, timeout=120)
+        # Names relative to the folder, which Wine maps onto a drive. The output goes to files:
+        # a Wine helper started by the tool (the desktop process) inherits its handles and may
+        # outlive it, and a pipe would stay open until that helper ends.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            result = subprocess.run(["wine", self.exe, *args], cwd=self.dir.name, stdout=out,
+                                    stderr=err, stdin=subprocess.DEVNULL, timeout=120)
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(result.args, result.returncode,
+                                               out.read().decode(errors="replace"),
+                                               err.read().decode(errors="replace"))
 
     def write(self, name, data):
         with open(os.path.join(self.dir.name, name), "wb") as f:
