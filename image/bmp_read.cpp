@@ -24,6 +24,9 @@ constexpr DWORD nMaxColors = 256;                     // the caller's colour tab
 constexpr DWORD nMaskBytes = 3 * sizeof(DWORD);       // BI_BITFIELDS after a 40-byte header
 // The remainder of the file is read with one 32-bit count.
 constexpr ULONGLONG nMaxFileBytes = 0xFFFFFFFF;
+// Run-length data does not bound the picture's size (a delta or an early end of bitmap
+// announces any size in a few bytes), so such pictures are held to 4096 x 4096 pixels' worth.
+constexpr std::uint64_t nMaxRunLengthPixels = std::uint64_t{1} << 24;
 
 constexpr LPCTSTR szNoFileHeader = _T("File do not contain bitmap header.");
 constexpr LPCTSTR szInvalidHeader = _T("Invalid header in file.");
@@ -44,6 +47,7 @@ constexpr LPCTSTR szTruncated =
     _T("The file is too short for the colour table and pixels its header announces.");
 constexpr LPCTSTR szUnendedRunLength =
     _T("The run-length pixel data does not end within the file.");
+constexpr LPCTSTR szRunLengthTooLarge = _T("The run-length picture is larger than can be read.");
 
 constexpr BYTE nRleEscape = 0;
 constexpr BYTE nRleEndOfLine = 0;
@@ -182,6 +186,8 @@ LPCTSTR CheckPixelData(std::span<const BYTE> data, const InfoFields& fields, con
     const std::span<const BYTE> bits = data.subspan(layout.nBitsOffset);
     const std::uint64_t nLines = Magnitude(fields.nHeight);
 
+    if (IsRunLength(fields.nCompression) && Magnitude(fields.nWidth) * nLines > nMaxRunLengthPixels)
+        return szRunLengthTooLarge;
     if (IsRunLength(fields.nCompression))
         return RunLengthEndsWithin(bits, fields.nCompression == BI_RLE4, nLines)
                    ? nullptr

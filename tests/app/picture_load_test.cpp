@@ -192,14 +192,11 @@ TEST_F(PictureLoadTest, ALongValueIsCutTo259Characters)
     EXPECT_NE(theApp.m_hSplashBitmap, nullptr);
 }
 
-class SplashSizeTest : public PictureLoadTest, public ::testing::WithParamInterface<int>
-{
-};
-
-TEST_P(SplashSizeTest, TheSplashTakesTheFilePicturesRealSize)
+// One program per test executable: the bottom-up size is checked by the process tests.
+TEST_F(PictureLoadTest, TheSplashTakesATopDownPicturesRealSize)
 {
     Bmp bmp = bmptest::EightBit(17, 3, 16);
-    bmp.height = GetParam();
+    bmp.height = -3;
     WriteFile("pic.bmp", bmp.File());
     Configure("pic.bmp");
     ASSERT_TRUE(theApp.InitInstance());
@@ -208,10 +205,7 @@ TEST_P(SplashSizeTest, TheSplashTakesTheFilePicturesRealSize)
     ::GetWindowRect(CSplashWnd::s_pSplashWnd->GetSafeHwnd(), &rc);
     EXPECT_EQ(rc.right - rc.left, 17);
     EXPECT_EQ(rc.bottom - rc.top, 3);
-    EXPECT_EQ(theApp.m_bmi.bmiHeader.biHeight, GetParam()); // kept as stored
+    EXPECT_EQ(theApp.m_bmi.bmiHeader.biHeight, -3); // kept as stored
 }
-
-INSTANTIATE_TEST_SUITE_P(Orientations, SplashSizeTest, ::testing::Values(3, -3),
-                         [](const auto& info) { return info.param > 0 ? "BottomUp" : "TopDown"; });
 
 } // namespace

@@ -191,6 +191,9 @@ TEST_F(BmpReadPosix, GdiFailuresLeakNothing)
 TEST_F(BmpReadPosix, PalettesRealizedWhileTheBitmapIsMade)
 {
     const Bytes file = EightBit(3, 2).File();
+    Bmp trueColour;
+    trueColour.bitCount = 24;
+    trueColour.bits.assign(2 * 12, 0x33); // two rows of three pixels
     CPalette palette;
     LOGPALETTE log{0x300, 1, {{1, 2, 3, 0}}};
     ASSERT_TRUE(palette.CreatePalette(&log));
@@ -198,14 +201,17 @@ TEST_F(BmpReadPosix, PalettesRealizedWhileTheBitmapIsMade)
     struct Case
     {
         const char* name;
+        Bytes file;
         BOOL bTemp;
         CPalette* pPalette;
         bool realized;
     };
     const Case cases[] = {
-        {"temporary", TRUE, &palette, true}, // the argument is ignored
-        {"the caller's", FALSE, &palette, true},
-        {"none", FALSE, nullptr, false},
+        {"temporary", file, TRUE, &palette, true},
+        // No colours, so no temporary palette; the argument is ignored all the same.
+        {"temporary, no colours", trueColour.File(), TRUE, &palette, false},
+        {"the caller's", file, FALSE, &palette, true},
+        {"none", file, FALSE, nullptr, false},
     };
     for (const Case& c : cases)
     {
@@ -213,7 +219,7 @@ TEST_F(BmpReadPosix, PalettesRealizedWhileTheBitmapIsMade)
         const Live before = Now();
         const int realizations = posixtest::PaletteRealizations();
         Reading reading;
-        Read(file, reading, c.bTemp, c.pPalette);
+        Read(c.file, reading, c.bTemp, c.pPalette);
         ASSERT_NE(reading.bitmap, nullptr);
         EXPECT_EQ(posixtest::PaletteRealizations() > realizations, c.realized);
         ::DeleteObject(reading.bitmap);

@@ -16,6 +16,7 @@ constexpr LPCTSTR szTruncated =
     _T("The file is too short for the colour table and pixels its header announces.");
 constexpr LPCTSTR szUnendedRunLength =
     _T("The run-length pixel data does not end within the file.");
+constexpr LPCTSTR szRunLengthTooLarge = _T("The run-length picture is larger than can be read.");
 
 // An 8 x 2 run-length file: line 0 a run of 8, end of line, line 1 a run of 8, end of bitmap.
 Bmp RunLength8()
@@ -55,6 +56,12 @@ TEST(BmpRead, OutcomesAndWhatTheyLeave)
     shortRows.bits.pop_back();
     Bmp unended = RunLength8();
     unended.bits.resize(6); // the end of bitmap is cut off
+    Bmp rleHuge = RunLength8();
+    rleHuge.width = 4097; // a few bytes announce 4097 x 4096 pixels
+    rleHuge.height = 4096;
+    Bmp rleLargest = RunLength8();
+    rleLargest.width = 4096;
+    rleLargest.height = 4096;
     Bmp rleTopDown = RunLength8();
     rleTopDown.height = -2; // run-length data is bottom-up only
     Bmp v4 = EightBit(3, 2);
@@ -77,6 +84,8 @@ TEST(BmpRead, OutcomesAndWhatTheyLeave)
         {"257 colours", tooManyColors.File(), szTooManyColors, Copied::Nothing},
         {"a byte short", shortRows.File(), szTruncated, Copied::Nothing},
         {"run-length without its end", unended.File(), szUnendedRunLength, Copied::Nothing},
+        {"run-length too large", rleHuge.File(), szRunLengthTooLarge, Copied::Nothing},
+        {"run-length at the largest", rleLargest.File(), nullptr, Copied::Header},
         {"108-byte header", v4.File(), szInvalidHeader, Copied::Header},
         {"124-byte header", v5.File(), szInvalidHeader, Copied::Header},
         {"108-byte header, run-length", rleV4.File(), szInvalidHeader, Copied::Header},
@@ -223,3 +232,37 @@ TEST(BmpRead, ASuccessLeavesAnEmptyMessageEmpty)
 }
 
 } // namespace
+
+// Hostile headers: fields of valid files overwritten with extreme and random values. Whatever
+// the reader makes of them, it reads only inside the file (the sanitizer build checks).
+TEST(BmpRead, HostileHeadersNeverReachOutsideTheFile)
+{
+    const Bytes bases[] = {EightBit(5, 3, 16).File(), RunLength8().File(),
+                           BitFields(16, {0xF800, 0x07E0, 0x001F}, 2, {1, 2, 3, 4}).File()};
+    // Offsets of the info header's fields in the file, and values worth trying in them.
+    const std::size_t fields[] = {14, 18, 22, 26, 28, 30, 34, 46};
+    const std::uint32_t values[] = {
+        0,     1,          2,          3,          4,          12,         16,        24,
+        32,    40,         108,        124,        255,        256,        257,       65535,
+        65536, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 0x40000000, 0x00010001};
+    std::uint32_t seed = 12345;
+    auto random = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    int made = 0;
+    for (const Bytes& base : bases)
+        for (int round = 0; round < 150; ++round)
+        {
+            Bytes file = base;
+            for (int change = 0; change < 1 + round % 3; ++change)
+            {
+                const std::size_t at = fields[random() % std::size(fields)];
+                const std::uint32_t value = values[random() % std::size(values)];
+                for (std::size_t i = 0; i < 4 && at + i < file.size(); ++i)
+                    file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+            }
+            Reading reading;
+            Read(file, reading);
+            made += reading.bitmap != nullptr;
+            EXPECT_TRUE(reading.bitmap != nullptr || reading.message != _T("before"));
+        }
+    EXPECT_GT(made, 0); // some variations are still pictures
+}
