@@ -93,8 +93,8 @@ HBITMAP BitmapFromDib(HDC hDC, HGLOBAL hDib, HPALETTE hPal)
     const image::GlobalLockScope lock(hDib);
     if (lock.Data() == nullptr || !HoldsWholeDib(lock.Data(), ::GlobalSize(hDib)))
         return nullptr;
-    const auto* pInfo = reinterpret_cast<const BITMAPINFO*>(lock.Data());
-    const LPBYTE pBits = GetBmpBits(const_cast<LPBITMAPINFO>(pInfo));
+    const auto pInfo = reinterpret_cast<LPBITMAPINFO>(lock.Data());
+    const LPBYTE pBits = GetBmpBits(pInfo);
 
     const HPALETTE hOldPal = hPal != nullptr ? ::SelectPalette(hDC, hPal, FALSE) : nullptr;
     ::RealizePalette(hDC);
