@@ -42,3 +42,29 @@ HBITMAP ReadBmpFile(CPalette* pPal, CFile* pFile, BITMAPINFO* pbmi, RGBQUAD* pCo
 // hBitmap must not be selected into a DC; lpbi is accepted and not read.
 BOOL StretchBmp(CDC* pDC, const RECT* lpDestRect, HBITMAP hBitmap, const BITMAPINFO* lpbi,
                 const RECT* lpSrcRect, CPalette* pPal);
+
+// Saves hBitmap as a BMP file at pFile's position: file header, pBmi's 40-byte header, the
+// colour table (the low 16 bits of GetBmpColorCount entries from pColors) and the bits, fetched
+// at pBmi's bit count with pPalette (optional) selected. bCompress allows BI_RLE4 / BI_RLE8 when
+// the bit count equals the display's depth. Sets pBmi's biWidth, biHeight and biCompression.
+// FALSE for a null bitmap or when memory or the bits cannot be had; a file error passes on as
+// the file's exception, after everything the call took is given back.
+BOOL WriteBmpFile(CPalette* pPalette, CFile* pFile, BITMAPINFO* pBmi, const RGBQUAD* pColors,
+                  HBITMAP hBitmap, BOOL bCompress, int nWidth, int nHeight);
+
+// Loads a 16-colour run-length image file from pFile's position into a device bitmap made with
+// pPalette (optional) selected. pHeader and pColors (room for 16 entries) receive the 4-bit
+// header and fixed colours once every row is read. Null for a short or malformed file or when
+// memory or the bitmap cannot be had; a file error passes on after everything is given back.
+HBITMAP ReadRle16File(CPalette* pPalette, CFile* pFile, BITMAPINFOHEADER* pHeader,
+                      RGBQUAD* pColors);
+
+// A device bitmap for hDC from the packed DIB in hDib (left unlocked, not freed), with hPal
+// (optional) selected in the foreground; null for a null context or block, a block that cannot
+// be locked, or when the bitmap cannot be made.
+HBITMAP BitmapFromDib(HDC hDC, HGLOBAL hDib, HPALETTE hPal);
+
+// A packed DIB of 1, 4, 8 or 24 bits per pixel in a new unlocked movable block, owned by the
+// caller, read from hBitmap through hDC with hPal (null: the default palette) selected; null on
+// any failure, with nothing left allocated.
+HGLOBAL DibFromBitmap(HDC hDC, HBITMAP hBitmap, HPALETTE hPal);

@@ -15,6 +15,8 @@ void SetModuleFileName(std::u16string path);
 
 // The next count GlobalAlloc / GlobalReAlloc calls fail (null, ERROR_NOT_ENOUGH_MEMORY).
 void FailNextGlobalAllocs(int count);
+// The next pass GlobalAlloc / GlobalReAlloc calls succeed, then count fail.
+void FailGlobalAllocsAfter(int pass, int count);
 // The next count GlobalLock calls on a live block fail (null, ERROR_DISCARDED).
 void FailNextGlobalLocks(int count);
 // Blocks allocated from now on report GlobalSize rounded up to a multiple of granularity
