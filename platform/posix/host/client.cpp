@@ -368,11 +368,11 @@ void TakeReply(FindQuery& q)
     const auto decoded =
         *outcome == Outcome::Replied ? wire::DecodeReply(q.reply, wire::Kind::Find) : std::nullopt;
     q.fd.Reset();
-    if (decoded && decoded->status == wire::Status::Busy)
-        return; // asked again on the next round
-    q.done = true;
-    if (!decoded)
+    // Without room, or closed unanswered (as when the owner is ending): asked again on the
+    // next round, where an owner that has gone is seen as such.
+    if (!decoded || decoded->status == wire::Status::Busy)
         return;
+    q.done = true;
     q.answered = true;
     if (decoded->value != 0 && HwndOwner(HwndFromValue(decoded->value)) == q.pid)
         q.found = HwndFromValue(decoded->value);

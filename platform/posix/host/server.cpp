@@ -335,9 +335,15 @@ bool MakeRoom()
     return true;
 }
 
+// Closing over unread bytes would reset the connection and lose the reply: take what the
+// peer has sent so far first.
 void RefuseBusy(int fd)
 {
     SendReply(fd, wire::Reply{static_cast<wire::Kind>(0), wire::Status::Busy, 0});
+    std::byte sink[kMaxInput];
+    while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0)
+    {
+    }
 }
 
 void OnListenerReady()
