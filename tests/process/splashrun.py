@@ -79,10 +79,14 @@ def default_signals():
 class Program:
     """One run of the program. Use as a context manager; the program is killed on exit."""
 
-    def __init__(self, settings=None, display="headless", screenshot=False):
+    def __init__(self, settings=None, display="headless", screenshot=False, prepare=None):
+        """prepare(home, env), when given, runs just before the start: it may put files into
+        the program's folder and change its environment."""
         self.exe_src, self.ctl_exe = executables()
         self.settings, self.display, self.screenshot = settings, display, screenshot
+        self.prepare = prepare
         self.proc = None
+        self._output = None
         self.started_at = None
         self._dirs = []
 
@@ -111,7 +115,10 @@ class Program:
             # The headless screen rewrites this file (atomically) whenever it is presented.
             self.screen_path = os.path.join(home, "screen.bmp")
             self.env["SPLASHWND_SCREENSHOT"] = self.screen_path
+        if self.prepare:
+            self.prepare(home, self.env)
         self.started_at = time.monotonic()
+        self._output = None
         self.proc = subprocess.Popen([self.exe], cwd=home, env=self.env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT, preexec_fn=default_signals)
@@ -130,7 +137,9 @@ class Program:
         """What the program wrote, once it has ended (for failure messages)."""
         if self.proc.poll() is None:
             return ""
-        return self.proc.stdout.read().decode(errors="replace")
+        if self._output is None:
+            self._output = self.proc.stdout.read().decode(errors="replace")
+        return self._output
 
     # ---- splashctl ----
 

@@ -1,5 +1,7 @@
-// The per-user endpoint directory: $XDG_RUNTIME_DIR/splashwnd when that runtime directory is
-// private to us, else /tmp/splashwnd-<uid>. We create it 0700 and never change the mode or
+// The per-user endpoint directory, the first of these that passes the checks:
+// $XDG_RUNTIME_DIR/splashwnd when that runtime directory is private to us, /tmp/splashwnd-<uid>,
+// and $HOME/.splashwnd when our home is ours alone (anyone may create the /tmp one first;
+// only we can create the one in our home). We create it 0700 and never change the mode or
 // owner of a directory we did not create; one that fails the checks is refused.
 #include "endpoint_dir.h"
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace posix::host
 {
@@ -18,23 +21,30 @@ namespace
 constexpr char kTestOverride[] = "SPLASHWND_ENDPOINT_DIR";
 constexpr char kSocketSuffix[] = ".sock";
 
-bool IsPrivateRuntimeDir(const char* path)
+std::string s_sharedTempRoot = "/tmp";
+
+// A directory of ours that no one else may write to (write alone lets others swap entries).
+bool IsOurDirectory(const char* path, mode_t forbidden)
 {
     struct stat st
     {
     };
-    return path[0] == '/' && ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    return path != nullptr && path[0] == '/' && ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & forbidden) == 0;
 }
 
-std::string BaseDirectory()
+// The directories to try, in order.
+std::vector<std::string> Candidates()
 {
     if (const char* dir = std::getenv(kTestOverride); dir && *dir)
-        return dir;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime && IsPrivateRuntimeDir(runtime))
-        return std::string(runtime) + "/splashwnd";
-    return "/tmp/splashwnd-" + std::to_string(::geteuid());
+        return {dir};
+    std::vector<std::string> dirs;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); IsOurDirectory(runtime, 077))
+        dirs.push_back(std::string(runtime) + "/splashwnd");
+    dirs.push_back(s_sharedTempRoot + "/splashwnd-" + std::to_string(::geteuid()));
+    if (const char* home = std::getenv("HOME"); IsOurDirectory(home, 022))
+        dirs.push_back(std::string(home) + "/.splashwnd");
+    return dirs;
 }
 
 bool Fail(std::string* error, std::string text)
@@ -76,10 +86,22 @@ bool EnsurePrivateDirectory(const std::string& dir, std::string* error)
 
 std::optional<std::string> CheckedEndpointDirectory(std::string* error)
 {
-    std::string dir = BaseDirectory();
-    if (!EnsurePrivateDirectory(dir, error))
-        return std::nullopt;
-    return dir;
+    std::string reasons;
+    for (const std::string& dir : Candidates())
+    {
+        std::string reason;
+        if (EnsurePrivateDirectory(dir, &reason))
+            return dir;
+        reasons += (reasons.empty() ? "" : "; ") + reason;
+    }
+    if (error)
+        *error = reasons;
+    return std::nullopt;
+}
+
+void SetSharedTempRootForTests(const std::string& root)
+{
+    s_sharedTempRoot = root.empty() ? "/tmp" : root;
 }
 
 std::string SocketPath(const std::string& dir, pid_t pid)
