@@ -202,8 +202,10 @@ std::optional<Outcome> ReceiveReply(int fd, std::byte (&bytes)[wire::kReplySize]
 Outcome Exchange(int fd, std::span<const std::byte> request, wire::Kind kind,
                  const Deadline& deadline, wire::Reply* reply)
 {
-    if (!SendRequest(fd, request, deadline))
-        return deadline.Passed() ? Outcome::TimedOut : Outcome::Dropped;
+    // A server without room answers BUSY and closes, perhaps before all of the request is
+    // sent: its reply is read all the same.
+    if (!SendRequest(fd, request, deadline) && deadline.Passed())
+        return Outcome::TimedOut;
     std::byte bytes[wire::kReplySize];
     std::size_t got = 0;
     for (;;)
@@ -342,7 +344,7 @@ struct FindQuery
     HWND found = nullptr;
 };
 
-// Connects and sends when the owner has room; without room the query is tried again later.
+// Connects and sends when the owner takes connections; otherwise it is tried again later.
 void StartQuery(const std::string& dir, FindQuery& q, std::span<const std::byte> request,
                 const Deadline& deadline)
 {
@@ -353,11 +355,9 @@ void StartQuery(const std::string& dir, FindQuery& q, std::span<const std::byte>
         q.done = q.answered = true; // gone: it has no window
         return;
     }
-    if (reach == Reach::Connected && !SendRequest(q.fd.Get(), request, deadline))
-    {
-        q.fd.Reset();
-        q.done = true;
-    }
+    // Sent or not, the reply tells: a server without room answers BUSY and closes.
+    if (reach == Reach::Connected)
+        SendRequest(q.fd.Get(), request, deadline);
 }
 
 void TakeReply(FindQuery& q)
