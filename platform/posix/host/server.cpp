@@ -227,7 +227,7 @@ void WatchConnection(int fd)
 void Advance(int fd, Scope scope)
 {
     Connection* c = FindConnection(fd);
-    if (c == nullptr)
+    if (c == nullptr || c->delivering)
         return;
     // The window procedure may run a message loop of its own; this connection waits
     // meanwhile so that no request of it is taken out of order.
