@@ -2,6 +2,7 @@
 endpoint under load, stopped, and signalled."""
 
 import os
+import select
 import signal
 import socket
 import struct
@@ -173,6 +174,48 @@ class Load(ProgramTest):
         faults = {k: v for k, v in outcomes.items() if k not in ("answered", "refused", "gone")}
         self.assertEqual(faults, {}, f"all outcomes: {outcomes}")
         self.assertGreater(outcomes.get("answered", 0), self.CLIENTS)
+
+
+    def test_idle_connections_do_not_make_the_program_look_gone(self):
+        # Four processes' worth of peers that hold 50 connections each without a word, and
+        # connect again whenever the program lets one go.
+        program = self.run_program(NO_TIMER).wait_ready()
+        path = os.path.join(program.env["SPLASHWND_ENDPOINT_DIR"], f"{program.proc.pid}.sock")
+        stop = threading.Event()
+
+        def connect():
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            s.setblocking(False)
+            try:
+                s.connect(path)
+            except (BlockingIOError, FileNotFoundError, ConnectionRefusedError):
+                pass  # the backlog is full, or the program has ended; asked again later
+            return s
+
+        def squat():
+            held = [connect() for _ in range(4 * 50)]
+            while not stop.is_set():
+                ready, _, _ = select.select(held, [], [], 0.05)
+                for s in ready:
+                    held[held.index(s)] = connect()
+                    s.close()
+            for s in held:
+                s.close()
+
+        squatter = threading.Thread(target=squat, daemon=True)
+        squatter.start()
+        try:
+            time.sleep(0.3)
+            rc, _, err = program.ctl_run("wait", "--gone", "--timeout", 1000)
+            self.assertEqual(rc, TIMED_OUT, f"the live program looked gone: {err}")
+            rc, out, err = program.ctl_run("window")
+            self.assertEqual(rc, OK, err)
+            self.assertNotEqual(int(out, 16), 0)
+        finally:
+            stop.set()
+            squatter.join(timeout=15)
+        program.ctl("close")
+        self.assertEndsByItself(program)
 
 
 class Stopped(ProgramTest):

@@ -5,6 +5,8 @@
 // owner of a directory we did not create; one that fails the checks is refused.
 #include "endpoint_dir.h"
 
+#include "common/diagnostic.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -57,28 +59,29 @@ bool Fail(std::string* error, std::string text)
 bool EnsurePrivateDirectory(const std::string& dir, std::string* error)
 {
     if (dir.empty() || dir[0] != '/')
-        return Fail(error, "endpoint directory '" + dir + "' is not an absolute path");
+        return Fail(error, "endpoint directory " + Quoted(dir) + " is not an absolute path");
     if (::mkdir(dir.c_str(), 0700) == 0)
     {
         // Ours, just made: undo whatever the umask took away.
         if (::chmod(dir.c_str(), 0700) != 0)
-            return Fail(error, "cannot set the mode of '" + dir + "': " + std::strerror(errno));
+            return Fail(error,
+                        "cannot set the mode of " + Quoted(dir) + ": " + std::strerror(errno));
     }
     else if (errno != EEXIST)
     {
-        return Fail(error, "cannot create '" + dir + "': " + std::strerror(errno));
+        return Fail(error, "cannot create " + Quoted(dir) + ": " + std::strerror(errno));
     }
     struct stat st
     {
     };
     if (::lstat(dir.c_str(), &st) != 0)
-        return Fail(error, "cannot inspect '" + dir + "': " + std::strerror(errno));
+        return Fail(error, "cannot inspect " + Quoted(dir) + ": " + std::strerror(errno));
     if (!S_ISDIR(st.st_mode))
-        return Fail(error, "'" + dir + "' is not a directory (a symbolic link or other file)");
+        return Fail(error, Quoted(dir) + " is not a directory (a symbolic link or other file)");
     if (st.st_uid != ::geteuid())
-        return Fail(error, "'" + dir + "' belongs to another user");
+        return Fail(error, Quoted(dir) + " belongs to another user");
     if ((st.st_mode & 07777) != 0700)
-        return Fail(error, "'" + dir + "' must have mode 0700");
+        return Fail(error, Quoted(dir) + " must have mode 0700");
     return true;
 }
 

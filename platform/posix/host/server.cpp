@@ -295,9 +295,22 @@ void OnWake()
         Advance(fd, Scope::Everything);
 }
 
-// Room for one more connection: the oldest that has held its place a while without sending a
-// whole request goes. One that has sent a whole request stays until it is answered.
-bool MakeRoom()
+// Closing over unread bytes would reset the connection and lose the reply: take what the
+// peer has sent so far first.
+void RefuseBusy(int fd)
+{
+    SendReply(fd, wire::Reply{static_cast<wire::Kind>(0), wire::Status::Busy, 0});
+    std::byte sink[kMaxInput];
+    while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0)
+    {
+    }
+}
+
+// Room for one more connection: an idle one goes (no whole request sent, not being served),
+// the oldest first. For a newcomer that has sent a whole request any idle one may go; for one
+// that has not, only one idle for kIdleGrace. One that has sent a whole request stays until
+// it is answered.
+bool MakeRoom(bool forRequest)
 {
     auto& connections = TheServer().connections;
     const auto now = Clock::now();
@@ -306,7 +319,7 @@ bool MakeRoom()
     std::vector<int> broken;
     for (auto& [fd, c] : connections)
     {
-        if (c->delivering || c->queued || now - c->opened < kIdleGrace)
+        if (c->delivering || c->queued || (!forRequest && now - c->opened < kIdleGrace))
             continue;
         if (!ReadInput(*c))
         {
@@ -331,19 +344,10 @@ bool MakeRoom()
         return true;
     if (oldest < 0)
         return false;
+    // Nothing of it was handled: told BUSY, it may ask again.
+    RefuseBusy(oldest);
     Drop(oldest);
     return true;
-}
-
-// Closing over unread bytes would reset the connection and lose the reply: take what the
-// peer has sent so far first.
-void RefuseBusy(int fd)
-{
-    SendReply(fd, wire::Reply{static_cast<wire::Kind>(0), wire::Status::Busy, 0});
-    std::byte sink[kMaxInput];
-    while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0)
-    {
-    }
 }
 
 void OnListenerReady()
@@ -357,17 +361,24 @@ void OnListenerReady()
             return; // EAGAIN, or a peer that left before we took it
         if (!SameUser(fd.Get()))
             continue; // closed at once: a peer of another user gets nothing
-        if (server.connections.size() >= kMaxConnections && !MakeRoom())
-        {
-            RefuseBusy(fd.Get());
-            continue;
-        }
-        const int raw = fd.Get();
         auto c = std::make_unique<Connection>();
         c->fd = std::move(fd);
         c->opened = Clock::now();
+        const int raw = c->fd.Get();
+        if (server.connections.size() >= kMaxConnections &&
+            !(ReadInput(*c) && MakeRoom(HasWholeRequest(*c))))
+        {
+            RefuseBusy(raw);
+            continue;
+        }
+        // What was read to judge it is in its buffer now, no longer in its socket.
+        const bool hasRequest = HasWholeRequest(*c);
+        c->queued = hasRequest;
         server.connections.emplace(raw, std::move(c));
-        WatchConnection(raw);
+        if (hasRequest)
+            SignalWake();
+        else
+            WatchConnection(raw);
     }
 }
 
@@ -464,7 +475,7 @@ bool Listen(Server& server)
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path)
-        return ReportFailure("the socket path is too long: " + path);
+        return ReportFailure("the socket path is too long: " + Quoted(path));
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
 
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -477,7 +488,7 @@ bool Listen(Server& server)
     {
         const int saved = errno;
         ::unlink(path.c_str());
-        return ReportFailure(path + ": " + std::strerror(saved));
+        return ReportFailure(Quoted(path) + ": " + std::strerror(saved));
     }
     server.pid = pid;
     server.path = path;
