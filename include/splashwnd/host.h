@@ -9,9 +9,10 @@
 
 #include <stdint.h>
 
+/* C declarations, not indented inside the C++ linkage block. */
+/* clang-format off */
 #ifdef __cplusplus
-extern "C"
-{
+extern "C" {
 #endif
 
 /* The class name of the program's main window (ASCII; as UTF-16 for FindWindowW). */
@@ -83,5 +84,7 @@ extern "C"
 #ifdef __cplusplus
 }
 #endif
+
+/* clang-format on */
 
 #endif /* SPLASHWND_HOST_H */

@@ -104,108 +104,104 @@ template <typename Done> bool PollUntil(unsigned timeoutMs, Done done)
 
 } // namespace
 
-extern "C"
+// The API; its C linkage comes from the declarations in the header.
+
+SplashHostStatus SplashHostFind(unsigned timeout_ms, SplashHostWindow* frame)
 {
-
-    SplashHostStatus SplashHostFind(unsigned timeout_ms, SplashHostWindow* frame)
+    if (!frame)
+        return SPLASH_HOST_FAILED;
+    *frame = nullptr;
+    HWND found = nullptr;
+    Lookup last = Lookup::Missing;
+    if (PollUntil(timeout_ms, [&] { return (last = FindFrame(&found)) == Lookup::Found; }))
     {
-        if (!frame)
-            return SPLASH_HOST_FAILED;
-        *frame = nullptr;
-        HWND found = nullptr;
-        Lookup last = Lookup::Missing;
-        if (PollUntil(timeout_ms, [&] { return (last = FindFrame(&found)) == Lookup::Found; }))
-        {
-            *frame = found;
-            return SPLASH_HOST_DONE;
-        }
-        if (timeout_ms > 0)
-            return SPLASH_HOST_TIMED_OUT;
-        return last == Lookup::NotAnswering ? SPLASH_HOST_FAILED : SPLASH_HOST_NO_PROGRAM;
+        *frame = found;
+        return SPLASH_HOST_DONE;
     }
+    if (timeout_ms > 0)
+        return SPLASH_HOST_TIMED_OUT;
+    return last == Lookup::NotAnswering ? SPLASH_HOST_FAILED : SPLASH_HOST_NO_PROGRAM;
+}
 
-    SplashHostStatus SplashHostGetSplash(SplashHostWindow frame, unsigned timeout_ms,
-                                         SplashHostWindow* splash)
-    {
-        if (!splash)
-            return SPLASH_HOST_FAILED;
-        *splash = nullptr;
-        LRESULT answer = 0;
-        const SplashHostStatus status =
-            SendToFrame(frame, WM_SPLASH_GETWINDOW, 0, timeout_ms, &answer);
-        if (status == SPLASH_HOST_DONE)
-            *splash = reinterpret_cast<SplashHostWindow>(answer);
+SplashHostStatus SplashHostGetSplash(SplashHostWindow frame, unsigned timeout_ms,
+                                     SplashHostWindow* splash)
+{
+    if (!splash)
+        return SPLASH_HOST_FAILED;
+    *splash = nullptr;
+    LRESULT answer = 0;
+    const SplashHostStatus status = SendToFrame(frame, WM_SPLASH_GETWINDOW, 0, timeout_ms, &answer);
+    if (status == SPLASH_HOST_DONE)
+        *splash = reinterpret_cast<SplashHostWindow>(answer);
+    return status;
+}
+
+SplashHostStatus SplashHostKeep(SplashHostWindow frame, unsigned timeout_ms)
+{
+    return SendToFrame(frame, WM_SPLASH_CONTROL, SPLASH_CONTROL_KEEP, timeout_ms, nullptr);
+}
+
+SplashHostStatus SplashHostClose(SplashHostWindow frame, unsigned timeout_ms)
+{
+    return SendToFrame(frame, WM_SPLASH_CONTROL, SPLASH_CONTROL_CLOSE, timeout_ms, nullptr);
+}
+
+SplashHostStatus SplashHostQuit(SplashHostWindow frame)
+{
+    // Posted: the frame's close handler takes 500 ms to bring the splash down.
+    return SplashHostPost(frame, WM_CLOSE, 0, 0);
+}
+
+SplashHostStatus SplashHostSend(SplashHostWindow window, unsigned msg, uintptr_t wparam,
+                                intptr_t lparam, unsigned timeout_ms, intptr_t* result)
+{
+    HWND target = nullptr;
+    if (const SplashHostStatus status = Target(window, &target); status != SPLASH_HOST_DONE)
         return status;
-    }
+    LRESULT answer = 0;
+    const SplashHostStatus status = Send(target, msg, static_cast<WPARAM>(wparam),
+                                         static_cast<LPARAM>(lparam), timeout_ms, &answer);
+    if (result)
+        *result = status == SPLASH_HOST_DONE ? static_cast<intptr_t>(answer) : 0;
+    return status;
+}
 
-    SplashHostStatus SplashHostKeep(SplashHostWindow frame, unsigned timeout_ms)
-    {
-        return SendToFrame(frame, WM_SPLASH_CONTROL, SPLASH_CONTROL_KEEP, timeout_ms, nullptr);
-    }
-
-    SplashHostStatus SplashHostClose(SplashHostWindow frame, unsigned timeout_ms)
-    {
-        return SendToFrame(frame, WM_SPLASH_CONTROL, SPLASH_CONTROL_CLOSE, timeout_ms, nullptr);
-    }
-
-    SplashHostStatus SplashHostQuit(SplashHostWindow frame)
-    {
-        // Posted: the frame's close handler takes 500 ms to bring the splash down.
-        return SplashHostPost(frame, WM_CLOSE, 0, 0);
-    }
-
-    SplashHostStatus SplashHostSend(SplashHostWindow window, unsigned msg, uintptr_t wparam,
-                                    intptr_t lparam, unsigned timeout_ms, intptr_t* result)
-    {
-        HWND target = nullptr;
-        if (const SplashHostStatus status = Target(window, &target); status != SPLASH_HOST_DONE)
-            return status;
-        LRESULT answer = 0;
-        const SplashHostStatus status = Send(target, msg, static_cast<WPARAM>(wparam),
-                                             static_cast<LPARAM>(lparam), timeout_ms, &answer);
-        if (result)
-            *result = status == SPLASH_HOST_DONE ? static_cast<intptr_t>(answer) : 0;
+SplashHostStatus SplashHostPost(SplashHostWindow window, unsigned msg, uintptr_t wparam,
+                                intptr_t lparam)
+{
+    HWND target = nullptr;
+    if (const SplashHostStatus status = Target(window, &target); status != SPLASH_HOST_DONE)
         return status;
-    }
+    return PostMessageW(target, msg, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam))
+               ? SPLASH_HOST_DONE
+               : SPLASH_HOST_FAILED;
+}
 
-    SplashHostStatus SplashHostPost(SplashHostWindow window, unsigned msg, uintptr_t wparam,
-                                    intptr_t lparam)
+SplashHostStatus SplashHostWaitGone(SplashHostWindow frame, unsigned timeout_ms)
+{
+    const HWND window = ToHwnd(frame);
+    const bool gone =
+        PollUntil(timeout_ms,
+                  [&]
+                  {
+                      HWND found = nullptr;
+                      return window ? !Exists(window) : FindFrame(&found) == Lookup::Missing;
+                  });
+    return gone ? SPLASH_HOST_DONE : SPLASH_HOST_TIMED_OUT;
+}
+
+const char* SplashHostStatusText(SplashHostStatus status)
+{
+    switch (status)
     {
-        HWND target = nullptr;
-        if (const SplashHostStatus status = Target(window, &target); status != SPLASH_HOST_DONE)
-            return status;
-        return PostMessageW(target, msg, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam))
-                   ? SPLASH_HOST_DONE
-                   : SPLASH_HOST_FAILED;
+    case SPLASH_HOST_DONE:
+        return "done";
+    case SPLASH_HOST_NO_PROGRAM:
+        return "no SplashWnd program is running";
+    case SPLASH_HOST_TIMED_OUT:
+        return "timed out";
+    case SPLASH_HOST_FAILED:
+        return "the request failed";
     }
-
-    SplashHostStatus SplashHostWaitGone(SplashHostWindow frame, unsigned timeout_ms)
-    {
-        const HWND window = ToHwnd(frame);
-        const bool gone =
-            PollUntil(timeout_ms,
-                      [&]
-                      {
-                          HWND found = nullptr;
-                          return window ? !Exists(window) : FindFrame(&found) == Lookup::Missing;
-                      });
-        return gone ? SPLASH_HOST_DONE : SPLASH_HOST_TIMED_OUT;
-    }
-
-    const char* SplashHostStatusText(SplashHostStatus status)
-    {
-        switch (status)
-        {
-        case SPLASH_HOST_DONE:
-            return "done";
-        case SPLASH_HOST_NO_PROGRAM:
-            return "no SplashWnd program is running";
-        case SPLASH_HOST_TIMED_OUT:
-            return "timed out";
-        case SPLASH_HOST_FAILED:
-            return "the request failed";
-        }
-        return "unknown status";
-    }
-
-} // extern "C"
+    return "unknown status";
+}
