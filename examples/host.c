@@ -24,7 +24,7 @@ extern char** environ;
 
 enum
 {
-    START_TIMEOUT_MS = 10000,
+    START_TIMEOUT_MS = 30000,
     END_TIMEOUT_MS = 10000,
     PATH_CHARS = 4096
 };

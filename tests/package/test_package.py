@@ -87,10 +87,10 @@ def write_settings(folder, display_ms):
         f.write(settings_text(str(display_ms)))
 
 
-def check_example_host(test, command, program, env):
+def check_example_host(test, command, program, env, cwd=None):
     """Runs a consumer's host against program and checks its report."""
     code, lines, err = hostexample.run_host(
-        [*command, str(hostexample.LOAD_MS), program], env, os.path.dirname(program))
+        [*command, str(hostexample.LOAD_MS), program], env, cwd or os.path.dirname(program))
     hostexample.check_report(test, code, lines, err)
 
 
@@ -127,6 +127,15 @@ class InstalledPrefix(unittest.TestCase):
                 check_example_host(self, [os.path.join(consumer, host)], program, env)
         self.assertEqual(run([os.path.join(consumer, "status_cxx")], env=env).strip(),
                          "KorvaneSplashWndClass: no SplashWnd program is running")
+
+        # Nothing of the layer inside (Win32 names such as Sleep) is visible to the product.
+        lib = os.path.join(prefix, "lib")
+        for nm in (["nm", "-g", "--defined-only", os.path.join(lib, "libsplashwnd-host.a")],
+                   ["nm", "-D", "--defined-only", os.path.join(lib, "libsplashwnd-host.so.1")]):
+            symbols = [line.split()[-1] for line in run(nm).splitlines()
+                       if len(line.split()) == 3]
+            self.assertTrue(symbols)
+            self.assertEqual([s for s in symbols if not s.startswith("SplashHost")], [], nm)
 
         # The same example through pkg-config, with the C compiler alone.
         pc_env = dict(env, PKG_CONFIG_PATH=os.path.join(prefix, "lib", "pkgconfig"))
@@ -166,15 +175,28 @@ class Archive(unittest.TestCase):
         check_example_host(self, [os.path.join(consumer, "host_shared")],
                            os.path.join(folder, "splashwnd"), env)
 
-    def test_windows_folder(self):
+    def test_windows_folder_builds_a_host_that_runs_under_wine(self):
         build = build_dir("SPLASHWND_PACKAGE_WINDOWS_BUILD")
+        unpacked = temp_dir(self, "splashwnd-zip-")
         with zipfile.ZipFile(package(build, "*.zip")) as z:
             names = z.namelist()
+            z.extractall(unpacked)
         tops = {name.split("/")[0] for name in names}
         self.assertEqual(len(tops), 1, tops)
         (top,) = tops
         for name in WINDOWS_FOLDER_FILES:
             self.assertIn(f"{top}/{name}", names)
+
+        folder = os.path.join(unpacked, top)
+        consumer = build_consumer(
+            self, folder, [f"-DCMAKE_TOOLCHAIN_FILE={SOURCE}/cmake/mingw-w64.cmake"])
+        if not shutil.which("wine"):
+            self.skipTest("Wine is not installed (scripts/wine-env.sh --install)")
+        write_settings(folder, hostexample.DISPLAY_MS)
+        program = "Z:" + os.path.join(folder, "SplashWnd.exe").replace("/", "\\")
+        check_example_host(self, [os.path.join(SOURCE, "scripts", "wine-env.sh"), "wine",
+                                  os.path.join(consumer, "host_static.exe")], program,
+                           dict(os.environ), folder)
 
 
 class DebianPackage(unittest.TestCase):

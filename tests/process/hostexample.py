@@ -11,9 +11,9 @@ from splashrun import settings_text
 
 # The program's own display time is far shorter than the host's loading, so the splash is
 # still up after loading only because the host kept it.
-DISPLAY_MS = 300
-LOAD_MS = 1500
-RUN_TIMEOUT_S = 60
+DISPLAY_MS = 1000
+LOAD_MS = 2500
+RUN_TIMEOUT_S = 90
 
 EXPECTED_STEPS = [
     "find: done",
