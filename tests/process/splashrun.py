@@ -41,9 +41,12 @@ def executables():
     return exe, ctl
 
 
-def settings_text(time_value):
-    """The settings file for a "SplashWndTime" value (None: the section without the key)."""
+def settings_text(time_value, picture=None):
+    """The settings file for a "SplashWndTime" value (None: the section without the key),
+    and a "SplashWnd" picture name when given."""
     lines = ["[OEM]"]
+    if picture is not None:
+        lines.append(f"SplashWnd={picture}")
     if time_value is not None:
         lines.append(f"SplashWndTime={time_value}")
     return "\r\n".join(lines) + "\r\n"
@@ -52,9 +55,10 @@ def settings_text(time_value):
 class Program:
     """One run of the program. Use as a context manager; the program is killed on exit."""
 
-    def __init__(self, settings=None, display="headless", screenshot=False):
+    def __init__(self, settings=None, display="headless", screenshot=False, files=None):
         self.exe_src, self.ctl_exe = executables()
         self.settings, self.display, self.screenshot = settings, display, screenshot
+        self.files = files or {}  # name -> bytes, written beside the executable
         self.proc = None
         self.started_at = None
         self._dirs = []
@@ -71,11 +75,7 @@ class Program:
         endpoints = tempfile.mkdtemp(prefix="splashwnd-ep-")  # mkdtemp makes it mode 0700
         self._dirs += [home, endpoints]
         self.exe = os.path.join(home, os.path.basename(self.exe_src))
-        shutil.copy2(self.exe_src, self.exe)
-        if self.settings is not MISSING:
-            text = self.settings if self.settings is not None else settings_text(None)
-            with open(os.path.join(home, "Program Settings.ini"), "w", newline="") as f:
-                f.write(text)
+        self.prepare_home(home)
         self.env = dict(os.environ, SPLASHWND_DISPLAY=self.display,
                         SPLASHWND_ENDPOINT_DIR=endpoints)
         self.env.pop("DISPLAY", None)
@@ -88,6 +88,17 @@ class Program:
         self.proc = subprocess.Popen([self.exe], cwd=home, env=self.env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
+
+    def prepare_home(self, home):
+        """The executable, its settings file and the extra files, in the program's folder."""
+        shutil.copy2(self.exe_src, self.exe)
+        if self.settings is not MISSING:
+            text = self.settings if self.settings is not None else settings_text(None)
+            with open(os.path.join(home, "Program Settings.ini"), "w", newline="") as f:
+                f.write(text)
+        for name, content in self.files.items():
+            with open(os.path.join(home, name), "wb") as f:
+                f.write(content)
 
     def stop(self):
         if self.proc is not None and self.proc.poll() is None:
@@ -141,11 +152,10 @@ class Program:
     def post(self, target, msg, wparam=0, lparam=0):
         self.ctl("post", target, msg, wparam, lparam)
 
-    def post_async(self, target, msg, wparam=0, lparam=0):
-        """Starts splashctl post and returns its Popen; the caller waits for it."""
-        return subprocess.Popen([self.ctl_exe, "post", *map(str, (target, msg, wparam, lparam))],
-                                env=self.env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+    def ctl_async(self, *args):
+        """Starts splashctl and returns its Popen; the caller waits for it."""
+        return subprocess.Popen([self.ctl_exe, *map(str, args)], env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def send(self, target, msg, wparam=0, lparam=0):
         return int(self.ctl("send", target, msg, wparam, lparam), 16)
@@ -179,17 +189,17 @@ class Program:
         except FileNotFoundError:
             return None
 
-    def screen_is_black(self):
-        """(whether the last presented screen is all black, whether the program still ran
-        after it had been read); cheap enough to poll."""
+    def black_screen_time(self):
+        """When the last presented screen was written (time.time()), if it is all black;
+        otherwise None. Cheap enough to poll."""
         try:
             with open(self.screen_path, "rb") as f:
                 data = f.read()
+                written = os.fstat(f.fileno()).st_mtime
         except FileNotFoundError:
-            return False, self.running()
-        running = self.running()
+            return None
         offset = struct.unpack_from("<I", data, 10)[0]
-        return not data[offset:].strip(b"\0"), running
+        return None if data[offset:].strip(b"\0") else written
 
 
 class Picture:

@@ -25,6 +25,8 @@ std::size_t LiveGlobalBlocks();
 
 // The next count calls of that kind fail with the given error code.
 void FailNextReadFile(int count, DWORD error);
+// The next pass ReadFile calls succeed, then count fail with the given error.
+void FailReadFileAfter(int pass, int count, DWORD error);
 void FailNextWriteFile(int count, DWORD error);
 void FailNextGetFileSize(int count, DWORD error); // GetFileSize and GetFileSizeEx
 // Kernel handles (files) open now.
