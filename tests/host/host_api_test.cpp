@@ -184,4 +184,22 @@ TEST(HostApi, RequestThatIsNotAnsweredInTime)
     EXPECT_LT(MsSince(start), 1900) << "the request waited for the answer";
 }
 
+// A stopped program still exists: neither found-and-answering nor gone.
+TEST(HostApi, StoppedProgramIsNotGone)
+{
+    hosttest::EndpointDir dir;
+    hosttest::ChildProcess program([] { RunStandIn(Behaviour::Answer); });
+    SplashHostWindow frame = nullptr;
+    ASSERT_EQ(SplashHostFind(5000, &frame), SPLASH_HOST_DONE);
+    ASSERT_EQ(::kill(program.Pid(), SIGSTOP), 0);
+    EXPECT_EQ(SplashHostWaitGone(frame, 300), SPLASH_HOST_TIMED_OUT);
+    SplashHostWindow found = nullptr;
+    EXPECT_EQ(SplashHostFind(0, &found), SPLASH_HOST_FAILED);
+    EXPECT_EQ(SplashHostKeep(frame, 300), SPLASH_HOST_TIMED_OUT);
+    ASSERT_EQ(::kill(program.Pid(), SIGCONT), 0);
+    EXPECT_EQ(SplashHostQuit(frame), SPLASH_HOST_DONE);
+    EXPECT_EQ(SplashHostWaitGone(frame, 5000), SPLASH_HOST_DONE);
+    EXPECT_EQ(program.Wait(5000), 0);
+}
+
 } // namespace
