@@ -232,6 +232,9 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(shutil.which("splashctl"), "/usr/bin/splashctl")
         run(["splashctl", "--help"])
         self.assertEqual(run(["pkg-config", "--modversion", "splashwnd-host"]).strip(), "1.0")
+        consumer = build_consumer(self, "/usr")
+        with open(os.path.join(consumer, "program.txt")) as f:
+            self.assertEqual(f.read(), "/usr/lib/splashwnd/splashwnd")
         # The program reads its settings beside itself; this run's go there for the test only.
         settings = "/usr/lib/splashwnd/Program Settings.ini"
         self.addCleanup(lambda: os.path.exists(settings) and os.remove(settings))
