@@ -31,6 +31,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::filesystem::path path(argv[i]);
+        if (!std::filesystem::exists(path))
+        {
+            std::fprintf(stderr, "%s: no such file or folder\n", argv[i]);
+            return 1;
+        }
         if (!std::filesystem::is_directory(path))
         {
             Replay(path);
@@ -39,7 +44,7 @@ int main(int argc, char** argv)
         }
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::directory_iterator(path))
-            if (entry.is_regular_file())
+            if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const auto& file : files)
