@@ -59,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::vector<BYTE> bits(input.Rest().begin(), input.Rest().end());
-    const bool runLength =
-        header.biCompression == BI_RLE8 || header.biCompression == BI_RLE4;
+    const bool runLength = header.biCompression == BI_RLE8 || header.biCompression == BI_RLE4;
     if (runLength)
         header.biSizeImage = std::min<DWORD>(header.biSizeImage, static_cast<DWORD>(bits.size()));
     else if (header.biWidth > 0 && header.biBitCount <= 32)
@@ -79,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Live before = LiveNow();
     const HDC hDC = ::GetDC(nullptr);
-    const HBITMAP hBitmap = ::CreateDIBitmap(hDC, &sizeHeader, CBM_INIT, bits.data(),
-                                             reinterpret_cast<const BITMAPINFO*>(info.data()),
-                                             DIB_RGB_COLORS);
+    const HBITMAP hBitmap =
+        ::CreateDIBitmap(hDC, &sizeHeader, CBM_INIT, bits.data(),
+                         reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
     ::ReleaseDC(nullptr, hDC);
     if (hBitmap)
     {

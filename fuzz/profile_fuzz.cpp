@@ -55,8 +55,8 @@ DWORD Get(LPCWSTR section, LPCWSTR key, std::u16string& buffer, LPCWSTR path)
 {
     std::fill(buffer.begin(), buffer.end(), u'\xAAAA');
     const auto size = static_cast<DWORD>(buffer.size());
-    const DWORD count = ::GetPrivateProfileStringW(section, key, u"default", buffer.data(), size,
-                                                   path);
+    const DWORD count =
+        ::GetPrivateProfileStringW(section, key, u"default", buffer.data(), size, path);
     Check(count < size, "the count reaches the buffer's size");
     Check(buffer[count] == u'\0', "the answer is not terminated");
     return count;

@@ -1,5 +1,6 @@
 // ReadRle16File over any bytes as the file: a bitmap of the header's size whose pixels read
-// back, or null with the caller's header and colours untouched; nothing left allocated.
+// back, or null with the caller's header and colours untouched (or whole, when only the
+// bitmap could not be made); nothing left allocated.
 #include "dibapi.h"
 #include "fuzz_support.h"
 #include "memory_file.h"
@@ -28,13 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         else
         {
+            // Untouched, or (when the bitmap alone could not be made) the whole 4-bit header.
             BITMAPINFOHEADER untouchedHeader;
-            RGBQUAD untouchedColors[16];
             std::memset(&untouchedHeader, 0x5A, sizeof untouchedHeader);
-            std::memset(untouchedColors, 0x5A, sizeof untouchedColors);
-            Check(std::memcmp(&header, &untouchedHeader, sizeof header) == 0 &&
-                      std::memcmp(colors, untouchedColors, sizeof colors) == 0,
-                  "a refused file changed the caller's header or colours");
+            const bool untouched = std::memcmp(&header, &untouchedHeader, sizeof header) == 0;
+            Check(untouched || (header.biSize == sizeof header && header.biBitCount == 4 &&
+                                header.biWidth > 0 && header.biHeight > 0),
+                  "a refused file left a partial header");
+            Check(untouched == (colors[0].rgbBlue == 0x5A), "the colours and header disagree");
         }
     }
     Check(LiveNow() == before, "ReadRle16File left an object alive");

@@ -123,6 +123,11 @@ void FailGdiCreationsAfter(int pass, int count)
     posix::gdi::State().failNext = count;
 }
 
+int PendingGdiCreationFailures()
+{
+    return posix::gdi::State().failNext;
+}
+
 int LiveGdiObjects(GdiKind kind)
 {
     using namespace posix::gdi;
