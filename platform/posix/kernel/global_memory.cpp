@@ -3,6 +3,7 @@
 // GMEM_ZEROINIT are filled with a non-zero pattern so that callers relying on zeroes show up.
 #include "winbase.h"
 
+#include "kernel_limits.h"
 #include "reset.h"
 #include "test_kernel.h"
 
@@ -16,8 +17,6 @@
 namespace
 {
 
-// Larger requests are refused: the program's pictures are far smaller.
-constexpr SIZE_T kMaxBlockSize = SIZE_T{1} << 30;
 constexpr std::byte kUninitialisedFill{0xCD};
 // Moveable handles: never a heap address (malloc returns 16-byte aligned addresses).
 constexpr std::uintptr_t kHandleBase = 0x1000'0000'0008;
@@ -143,7 +142,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
 {
     GlobalState& s = State();
     std::lock_guard lock(s.mutex);
-    if (TakeFailure(s.allocs) || dwBytes > kMaxBlockSize)
+    if (TakeFailure(s.allocs) || dwBytes > posix::kernel::kMaxBlockSize)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -202,7 +201,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
         Remember(s, key, stored);
         return AsHandle(key);
     }
-    if (TakeFailure(s.allocs) || dwBytes > kMaxBlockSize)
+    if (TakeFailure(s.allocs) || dwBytes > posix::kernel::kMaxBlockSize)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
