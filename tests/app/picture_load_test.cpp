@@ -174,7 +174,8 @@ TEST_F(PictureLoadTest, EveryFailingOperationFallsBackAndLeavesNothing)
 {
     WriteFile("pic.bmp", bmptest::EightBit(3, 2, 16).File());
     Configure("pic.bmp");
-    const sweeptest::Routine run = [this] {
+    const sweeptest::Routine run = [this]
+    {
         // Every sweep step resets the kernel's overrides, the module's path among them.
         posixtest::SetModuleFileName((m_dir / "splashwnd").u16string());
         Load();
