@@ -4,6 +4,7 @@
 // Every answer fits its buffer and ends in its terminator; names it lists are looked up again.
 #include "fuzz_support.h"
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -13,11 +14,27 @@ namespace
 
 using namespace fuzzing;
 
+// The scratch settings file of this process, removed when the process ends.
+class CScratchFile
+{
+public:
+    CScratchFile() : m_strPath("/tmp/splashwnd-fuzz-profile-" + std::to_string(::getpid()) + ".ini")
+    {
+    }
+    ~CScratchFile() { std::remove(m_strPath.c_str()); }
+    CScratchFile(const CScratchFile&) = delete;
+    CScratchFile& operator=(const CScratchFile&) = delete;
+
+    const std::string& Path() const { return m_strPath; }
+
+private:
+    std::string m_strPath;
+};
+
 const std::string& SettingsPath()
 {
-    static const std::string s_path =
-        "/tmp/splashwnd-fuzz-profile-" + std::to_string(::getpid()) + ".ini";
-    return s_path;
+    static const CScratchFile s_file;
+    return s_file.Path();
 }
 
 std::string Stored(CInput& input)
