@@ -18,7 +18,8 @@ jobs=${FUZZ_JOBS:-$(( $(nproc) / 2 ))}
 
 scripts/deps.sh build fuzz
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$(nproc)" >/dev/null
+# Only the fuzz targets: the rest of the tree is not built for libFuzzer.
+cmake --build --preset fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 python3 fuzz/make_seeds.py build/fuzz/seeds
 
 run_one() {
