@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given kinds of work need, when they are missing.
 #   scripts/deps.sh build       compiler, CMake, Python (resource generation)
-#   scripts/deps.sh test        build + GoogleTest
+#   scripts/deps.sh test        build + GoogleTest, Pillow and ImageMagick (test fixtures)
 #   scripts/deps.sh windows     MinGW-w64 cross compiler and resource compiler
 set -euo pipefail
 
@@ -9,7 +9,7 @@ packages=()
 for kind in "$@"; do
     case "$kind" in
         build) packages+=(g++ cmake make python3) ;;
-        test) packages+=(g++ cmake make python3 libgtest-dev) ;;
+        test) packages+=(g++ cmake make python3 libgtest-dev python3-pil imagemagick) ;;
         windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64) ;;
         *) echo "deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
     esac

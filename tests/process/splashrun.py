@@ -41,9 +41,12 @@ def executables():
     return exe, ctl
 
 
-def settings_text(time_value):
-    """The settings file for a "SplashWndTime" value (None: the section without the key)."""
+def settings_text(time_value, picture=None):
+    """The settings file for a "SplashWndTime" value (None: the section without the key),
+    and a "SplashWnd" picture name when given."""
     lines = ["[OEM]"]
+    if picture is not None:
+        lines.append(f"SplashWnd={picture}")
     if time_value is not None:
         lines.append(f"SplashWndTime={time_value}")
     return "\r\n".join(lines) + "\r\n"
@@ -52,9 +55,10 @@ def settings_text(time_value):
 class Program:
     """One run of the program. Use as a context manager; the program is killed on exit."""
 
-    def __init__(self, settings=None, display="headless", screenshot=False):
+    def __init__(self, settings=None, display="headless", screenshot=False, files=None):
         self.exe_src, self.ctl_exe = executables()
         self.settings, self.display, self.screenshot = settings, display, screenshot
+        self.files = files or {}  # name -> bytes, written beside the executable
         self.proc = None
         self.started_at = None
         self._dirs = []
@@ -71,11 +75,7 @@ class Program:
         endpoints = tempfile.mkdtemp(prefix="splashwnd-ep-")  # mkdtemp makes it mode 0700
         self._dirs += [home, endpoints]
         self.exe = os.path.join(home, os.path.basename(self.exe_src))
-        shutil.copy2(self.exe_src, self.exe)
-        if self.settings is not MISSING:
-            text = self.settings if self.settings is not None else settings_text(None)
-            with open(os.path.join(home, "Program Settings.ini"), "w", newline="") as f:
-                f.write(text)
+        self.prepare_home(home)
         self.env = dict(os.environ, SPLASHWND_DISPLAY=self.display,
                         SPLASHWND_ENDPOINT_DIR=endpoints)
         self.env.pop("DISPLAY", None)
@@ -88,6 +88,17 @@ class Program:
         self.proc = subprocess.Popen([self.exe], cwd=home, env=self.env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
+
+    def prepare_home(self, home):
+        """The executable, its settings file and the extra files, in the program's folder."""
+        shutil.copy2(self.exe_src, self.exe)
+        if self.settings is not MISSING:
+            text = self.settings if self.settings is not None else settings_text(None)
+            with open(os.path.join(home, "Program Settings.ini"), "w", newline="") as f:
+                f.write(text)
+        for name, content in self.files.items():
+            with open(os.path.join(home, name), "wb") as f:
+                f.write(content)
 
     def stop(self):
         if self.proc is not None and self.proc.poll() is None:
