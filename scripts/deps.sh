@@ -3,6 +3,7 @@
 #   scripts/deps.sh build       compiler, CMake, Python (resource generation)
 #   scripts/deps.sh test        build + GoogleTest, Pillow and ImageMagick (test fixtures)
 #   scripts/deps.sh windows     MinGW-w64 cross compiler and resource compiler
+#   scripts/deps.sh package     build + what makes and checks the packages
 set -euo pipefail
 
 packages=()
@@ -11,6 +12,7 @@ for kind in "$@"; do
         build) packages+=(g++ cmake make python3) ;;
         test) packages+=(g++ cmake make python3 libgtest-dev python3-pil imagemagick) ;;
         windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64) ;;
+        package) packages+=(g++ gcc cmake make python3 dpkg-dev lintian pkg-config gzip unzip) ;;
         *) echo "deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
     esac
 done

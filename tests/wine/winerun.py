@@ -19,7 +19,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import splashrun  # noqa: E402  (the shared process-test helpers)
 from splashrun import (  # noqa: E402,F401  (re-exported for the tests)
-    DISMISS_WAIT_S, MISSING, NOT_RUNNING, OK, WM_SPLASH_GETWINDOW, settings_text)
+    DISMISS_WAIT_S, DISMISSAL_WAIT_CASES, MISSING, NOT_RUNNING, OK, WM_SPLASH_GETWINDOW,
+    settings_text)
 
 
 def require_wine():

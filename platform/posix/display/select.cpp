@@ -1,6 +1,8 @@
 // Chooses the display backend once, from SPLASHWND_DISPLAY: the first that starts wins.
 #include "display/backends.h"
 
+#include "common/diagnostic.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +75,7 @@ constexpr Candidate kCandidates[] = {
 std::unique_ptr<Backend> Start(const DisplayChoice& choice)
 {
     if (!choice.problem.empty())
-        std::fprintf(stderr, "SplashWnd: %s\n", choice.problem.c_str());
+        Diagnostic(choice.problem);
     bool found = choice.kind == DisplayChoice::Kind::Any;
     for (const Candidate& c : kCandidates)
     {
@@ -84,10 +86,10 @@ std::unique_ptr<Backend> Start(const DisplayChoice& choice)
             return backend;
     }
     if (!found && choice.kind == DisplayChoice::Kind::X11)
-        std::fprintf(stderr, "SplashWnd: the x11 display backend is not available in this build; "
-                             "using the headless screen\n");
+        Diagnostic("the x11 display backend is not available in this build; using the headless "
+                   "screen");
     else if (choice.kind != DisplayChoice::Kind::Headless)
-        std::fprintf(stderr, "SplashWnd: no display backend started; using the headless screen\n");
+        Diagnostic("no display backend started; using the headless screen");
     return CreateHeadless(choice.mode);
 }
 
@@ -110,8 +112,8 @@ DisplayChoice ParseDisplayChoice(const char* value)
     if (text.starts_with("headless:") && ParseMode(text.substr(9), choice.mode))
         return choice;
     choice.mode = ScreenMode{};
-    choice.problem = "SPLASHWND_DISPLAY=\"" + std::string(text) +
-                     "\" is not understood (use headless, headless:WxHxD with D one of 1, 4, "
+    choice.problem = "SPLASHWND_DISPLAY=" + Quoted(text) +
+                     " is not understood (use headless, headless:WxHxD with D one of 1, 4, "
                      "8, 16, 24, 32, or x11); using a 1024x768x32 headless screen";
     return choice;
 }
