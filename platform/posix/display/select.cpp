@@ -1,5 +1,6 @@
 // Chooses the display backend once, from SPLASHWND_DISPLAY: the first that starts wins.
 #include "display/backends.h"
+#include "display/x11/x11.h"
 
 #include <charconv>
 #include <cstdio>
@@ -58,36 +59,33 @@ bool ParseMode(std::string_view text, ScreenMode& mode)
     }
 }
 
-// Every backend this build has, in the order "unset" tries them. A create function returns
-// null when its backend cannot run here; headless always starts, so it comes last.
-struct Candidate
-{
-    DisplayChoice::Kind kind;
-    std::unique_ptr<Backend> (*create)(const ScreenMode& mode);
-};
-
-constexpr Candidate kCandidates[] = {
-    {DisplayChoice::Kind::Headless, CreateHeadless},
-};
-
+// X11 when a display is reachable, else headless, which always starts. Asked for by name,
+// an X11 display that cannot be opened ends the program: falling back to a screen nobody
+// sees would hide the mistake.
 std::unique_ptr<Backend> Start(const DisplayChoice& choice)
 {
     if (!choice.problem.empty())
         std::fprintf(stderr, "SplashWnd: %s\n", choice.problem.c_str());
-    bool found = choice.kind == DisplayChoice::Kind::Any;
-    for (const Candidate& c : kCandidates)
+    if (choice.kind != DisplayChoice::Kind::Headless)
     {
-        if (choice.kind != DisplayChoice::Kind::Any && c.kind != choice.kind)
-            continue;
-        found = true;
-        if (auto backend = c.create(choice.mode))
+        bool noDisplay = false;
+        if (auto backend = CreateX11(noDisplay))
             return backend;
+        const char* name = std::getenv("DISPLAY");
+        if (noDisplay && choice.kind == DisplayChoice::Kind::X11)
+        {
+            std::fprintf(stderr,
+                         "SplashWnd: SPLASHWND_DISPLAY=x11, but no X display can be opened "
+                         "(DISPLAY=\"%s\")\n",
+                         name != nullptr ? name : "");
+            std::exit(1);
+        }
+        if (noDisplay && name != nullptr && *name != '\0')
+            std::fprintf(stderr,
+                         "SplashWnd: cannot open the X display \"%s\"; using the headless "
+                         "screen\n",
+                         name);
     }
-    if (!found && choice.kind == DisplayChoice::Kind::X11)
-        std::fprintf(stderr, "SplashWnd: the x11 display backend is not available in this build; "
-                             "using the headless screen\n");
-    else if (choice.kind != DisplayChoice::Kind::Headless)
-        std::fprintf(stderr, "SplashWnd: no display backend started; using the headless screen\n");
     return CreateHeadless(choice.mode);
 }
 
