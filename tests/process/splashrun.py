@@ -52,9 +52,10 @@ def settings_text(time_value):
 class Program:
     """One run of the program. Use as a context manager; the program is killed on exit."""
 
-    def __init__(self, settings=None, display="headless", screenshot=False):
+    def __init__(self, settings=None, display="headless", screenshot=False, x_display=None):
         self.exe_src, self.ctl_exe = executables()
         self.settings, self.display, self.screenshot = settings, display, screenshot
+        self.x_display = x_display  # the X server's DISPLAY, for display="x11"
         self.proc = None
         self.started_at = None
         self._dirs = []
@@ -79,6 +80,8 @@ class Program:
         self.env = dict(os.environ, SPLASHWND_DISPLAY=self.display,
                         SPLASHWND_ENDPOINT_DIR=endpoints)
         self.env.pop("DISPLAY", None)
+        if self.x_display:
+            self.env["DISPLAY"] = self.x_display
         self.env.pop("SPLASHWND_SCREENSHOT", None)
         if self.screenshot:
             # The headless screen rewrites this file (atomically) whenever it is presented.

@@ -1,0 +1,210 @@
+// A small X client for the tests that run the program under Xvfb:
+//   xprobe shot FILE            the root window as a binary PPM
+//   xprobe windows              the mapped children of the root, one a line:
+//                               id x y width height override-redirect class
+//   xprobe focus                the window that has the keyboard focus
+//   xprobe workarea X Y W H     publishes _NET_WORKAREA (and desktop 0) on the root
+//   xprobe monitor NAME X Y W H PRIMARY
+//                               defines a RandR monitor (PRIMARY 1 makes it the primary one)
+//   xprobe cover X Y W H        maps an ordinary white window, prints "mapped", and keeps it
+//                               until standard input ends
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct DisplayCloser
+{
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: xprobe shot FILE | windows | focus | workarea X Y W H | "
+                         "monitor NAME X Y W H PRIMARY | cover X Y W H\n");
+    return 2;
+}
+
+int Shot(Display* d, const char* path)
+{
+    const Window root = DefaultRootWindow(d);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(d, root, &attributes);
+    XImage* image = XGetImage(d, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 1;
+    FILE* out = std::fopen(path, "wb");
+    if (out == nullptr)
+    {
+        XDestroyImage(image);
+        return 1;
+    }
+    std::fprintf(out, "P6\n%d %d\n255\n", image->width, image->height);
+    std::vector<unsigned char> row(static_cast<std::size_t>(image->width) * 3);
+    // Channels narrower than 8 bits widen by repeating their top bits (0x1F -> 0xFF).
+    const auto channel = [](unsigned long pixel, unsigned long mask)
+    {
+        int shift = 0, bits = 0;
+        while (mask != 0 && (mask & 1) == 0)
+        {
+            mask >>= 1;
+            ++shift;
+        }
+        for (unsigned long m = mask; m != 0; m >>= 1)
+            ++bits;
+        unsigned long value = (pixel >> shift) & mask;
+        if (bits == 0)
+            return static_cast<unsigned char>(0);
+        if (bits >= 8)
+            return static_cast<unsigned char>(value >> (bits - 8));
+        unsigned long wide = 0;
+        int total = 0;
+        for (; total < 8; total += bits)
+            wide = (wide << bits) | value;
+        return static_cast<unsigned char>(wide >> (total - 8));
+    };
+    for (int y = 0; y < image->height; ++y)
+    {
+        for (int x = 0; x < image->width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            row[3 * x] = channel(pixel, image->red_mask);
+            row[3 * x + 1] = channel(pixel, image->green_mask);
+            row[3 * x + 2] = channel(pixel, image->blue_mask);
+        }
+        std::fwrite(row.data(), 1, row.size(), out);
+    }
+    XDestroyImage(image);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
+int Windows(Display* d)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0)
+        return 1;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(d, children[i], &a) == 0 || a.map_state != IsViewable)
+            continue;
+        XClassHint hint{};
+        std::string name = "-";
+        if (XGetClassHint(d, children[i], &hint) != 0)
+        {
+            name = hint.res_class != nullptr ? hint.res_class : "-";
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        std::printf("0x%lx %d %d %d %d %d %s\n", children[i], a.x, a.y, a.width, a.height,
+                    a.override_redirect ? 1 : 0, name.c_str());
+    }
+    if (children != nullptr)
+        XFree(children);
+    return 0;
+}
+
+int Focus(Display* d)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    std::printf("0x%lx\n", focus);
+    return 0;
+}
+
+int WorkArea(Display* d, char** numbers)
+{
+    long area[4];
+    for (int i = 0; i < 4; ++i)
+        area[i] = std::strtol(numbers[i], nullptr, 10);
+    const long desktop = 0;
+    const Window root = DefaultRootWindow(d);
+    XChangeProperty(d, root, XInternAtom(d, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+    XChangeProperty(d, root, XInternAtom(d, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&desktop), 1);
+    XSync(d, False);
+    return 0;
+}
+
+int Monitor(Display* d, char** args)
+{
+    XRRMonitorInfo* monitor = XRRAllocateMonitor(d, 0);
+    if (monitor == nullptr)
+        return 1;
+    monitor->name = XInternAtom(d, args[0], False);
+    monitor->x = static_cast<int>(std::strtol(args[1], nullptr, 10));
+    monitor->y = static_cast<int>(std::strtol(args[2], nullptr, 10));
+    monitor->width = static_cast<int>(std::strtol(args[3], nullptr, 10));
+    monitor->height = static_cast<int>(std::strtol(args[4], nullptr, 10));
+    monitor->mwidth = monitor->width / 4; // about 100 dpi
+    monitor->mheight = monitor->height / 4;
+    monitor->primary = std::strtol(args[5], nullptr, 10) != 0 ? True : False;
+    XRRSetMonitor(d, DefaultRootWindow(d), monitor);
+    XSync(d, False);
+    XRRFreeMonitors(monitor);
+    return 0;
+}
+
+int Cover(Display* d, char** numbers)
+{
+    int v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = static_cast<int>(std::strtol(numbers[i], nullptr, 10));
+    const int screen = DefaultScreen(d);
+    const Window window = XCreateSimpleWindow(
+        d, DefaultRootWindow(d), v[0], v[1], static_cast<unsigned>(v[2]),
+        static_cast<unsigned>(v[3]), 0, BlackPixel(d, screen), WhitePixel(d, screen));
+    XSelectInput(d, window, ExposureMask);
+    XMapWindow(d, window);
+    XSync(d, False);
+    std::printf("mapped\n");
+    std::fflush(stdout);
+    for (int c = std::getchar(); c != EOF; c = std::getchar())
+    {
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display)
+    {
+        std::fprintf(stderr, "xprobe: cannot open the display\n");
+        return 1;
+    }
+    const std::string what = argv[1];
+    if (what == "shot" && argc == 3)
+        return Shot(display.get(), argv[2]);
+    if (what == "windows" && argc == 2)
+        return Windows(display.get());
+    if (what == "focus" && argc == 2)
+        return Focus(display.get());
+    if (what == "workarea" && argc == 6)
+        return WorkArea(display.get(), argv + 2);
+    if (what == "monitor" && argc == 8)
+        return Monitor(display.get(), argv + 2);
+    if (what == "cover" && argc == 6)
+        return Cover(display.get(), argv + 2);
+    return Usage();
+}
