@@ -34,6 +34,10 @@ case "${SPLASHWND_DISPLAY:-}" in
         ;;
 esac
 
+if [ -z "$shot" ]; then
+    echo "SplashWnd shows its splash on the X display ${DISPLAY:-(none)}."
+fi
+
 start=$(date +%s%N)
 "$exe" &
 pid=$!

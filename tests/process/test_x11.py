@@ -195,16 +195,15 @@ class Server(X11Test):
         peaks = {}
         for mode in ("1024x768x24", "3840x2160x24"):
             with XServer([mode]) as server:
-                program = self.run_program(None, display="x11", x_display=server.display)
-                deadline = time.monotonic() + 30
-                while True:
-                    pid, status, usage = os.wait4(program.proc.pid, os.WNOHANG)
-                    if pid:
-                        break
-                    self.assertLess(time.monotonic(), deadline, "the program did not end")
-                    time.sleep(0.02)
-                self.assertEqual(os.waitstatus_to_exitcode(status), 0)
-                peaks[mode] = usage.ru_maxrss  # KiB
+                program = self.start_on(server)
+                self.shown_splash(server, program)
+                # The high-water mark of the process since its exec, with the picture shown.
+                with open(f"/proc/{program.proc.pid}/status") as f:
+                    peaks[mode] = next(int(line.split()[1]) for line in f
+                                       if line.startswith("VmHWM:"))  # KiB
+                program.ctl("close")
+                self.assertEndsByItself(program)
+                program.stop()
         growth = peaks["3840x2160x24"] - peaks["1024x768x24"]
         self.assertLess(growth, 3 * 1024, f"peak memory by screen: {peaks} KiB")
 
