@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 using namespace posix::gdi;
 
@@ -75,6 +76,9 @@ public:
         sourceBack_ = EncodeColor(src_, srcDc.attributes.bkColor);
     }
 
+    // Raw values pass unchanged.
+    bool Identity() const { return same_; }
+
     std::uint32_t operator()(std::uint32_t raw) const
     {
         if (same_)
@@ -94,6 +98,50 @@ private:
     std::uint32_t monoBack_ = 0;
     std::uint32_t sourceBack_ = 0;
 };
+
+// An unscaled, unmirrored copy between surfaces of one byte-aligned format: whole row spans
+// moved with memmove (the source and destination may be the same surface). False when the
+// copy is not of that kind.
+bool CopyRows(const DcSurface& dst, const Edge& dx, const Edge& dy, const DcSurface& src,
+              const Edge& sx, const Edge& sy, const Span& xs, const Span& ys,
+              const PixelConverter& convert)
+{
+    if (!convert.Identity() || dst.view.bitsPerPixel < 8 || dx.step < 0 || dy.step < 0 ||
+        sx.step < 0 || sy.step < 0 || xs.destCount != xs.sourceCount ||
+        ys.destCount != ys.sourceCount || xs.destFirst != xs.sourceFirst ||
+        ys.destFirst != ys.sourceFirst)
+        return false;
+    // Destination span, cut to its clip; the source span follows it (already inside its own).
+    int x = dx.start + xs.destFirst + dst.origin.x;
+    int y = dy.start + ys.destFirst + dst.origin.y;
+    int sxv = sx.start + xs.sourceFirst + src.origin.x;
+    int syv = sy.start + ys.sourceFirst + src.origin.y;
+    int width = xs.destCount;
+    int height = ys.destCount;
+    const int cutLeft = std::max<int>(0, dst.clip.left - x);
+    const int cutTop = std::max<int>(0, dst.clip.top - y);
+    x += cutLeft;
+    sxv += cutLeft;
+    width -= cutLeft + std::max<int>(0, x + width - cutLeft - dst.clip.right);
+    y += cutTop;
+    syv += cutTop;
+    height -= cutTop + std::max<int>(0, y + height - cutTop - dst.clip.bottom);
+    if (width <= 0 || height <= 0)
+        return true;
+    const std::size_t bytes = static_cast<std::size_t>(dst.view.bitsPerPixel / 8);
+    const bool upward = dst.view.bits.data() == src.view.bits.data() && y > syv;
+    for (int j = 0; j < height; ++j)
+    {
+        const int row = upward ? height - 1 - j : j;
+        std::memmove(dst.view.bits.data() + static_cast<std::size_t>(y + row) * dst.view.stride +
+                         x * bytes,
+                     src.view.bits.data() + static_cast<std::size_t>(syv + row) * src.view.stride +
+                         sxv * bytes,
+                     width * bytes);
+    }
+    PresentChange(dst, RECT{x, y, x + width, y + height});
+    return true;
+}
 
 struct Write
 {
@@ -126,6 +174,8 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
     const std::vector<int> columns = StretchMap(xs.destCount, xs.sourceCount, true);
     const std::vector<int> rows = StretchMap(ys.destCount, ys.sourceCount, false);
     const PixelConverter convert(dst, *dstDc, src, *srcDc);
+    if (CopyRows(dst, dx, dy, src, sx, sy, xs, ys, convert))
+        return TRUE;
 
     // Read everything first: source and destination may be the same surface.
     std::vector<Write> writes;
