@@ -22,6 +22,24 @@ void PutRaw(std::uint8_t* row, int bytes, int x, std::uint32_t raw)
         p[i] = static_cast<std::uint8_t>(raw >> (8 * i));
 }
 
+// One row of palette indexes through the table; 32-bit rows, the common case, a word at a
+// time (the layout is little-endian, as the surface's).
+template <int kBits>
+void PaletteRow(const BYTE* in, std::uint8_t* out, int bytes, int width,
+                const std::array<std::uint32_t, 256>& table)
+{
+    constexpr int kPerByte = 8 / kBits;
+    constexpr unsigned kMask = (1u << kBits) - 1;
+    for (int x = 0; x < width; ++x)
+    {
+        const unsigned index = (in[x / kPerByte] >> (8 - kBits * (x % kPerByte + 1))) & kMask;
+        if (bytes == 4)
+            std::memcpy(out + 4 * static_cast<std::size_t>(x), &table[index], 4);
+        else
+            PutRaw(out, bytes, x, table[index]);
+    }
+}
+
 } // namespace
 
 bool DibRowsServed(int bitsPerPixel, const DibInfo& info, std::span<const BYTE> bits, int first,
@@ -77,16 +95,13 @@ void StoreDibRows(Surface& surface, const DibInfo& info, std::span<const BYTE> b
         switch (info.bitCount)
         {
         case 8:
-            for (int x = 0; x < width; ++x)
-                PutRaw(out, bytes, x, table[in[x]]);
+            PaletteRow<8>(in, out, bytes, width, table);
             break;
         case 4:
-            for (int x = 0; x < width; ++x)
-                PutRaw(out, bytes, x, table[(in[x / 2] >> (x % 2 ? 0 : 4)) & 0xF]);
+            PaletteRow<4>(in, out, bytes, width, table);
             break;
         case 1:
-            for (int x = 0; x < width; ++x)
-                PutRaw(out, bytes, x, table[(in[x / 8] >> (7 - x % 8)) & 1]);
+            PaletteRow<1>(in, out, bytes, width, table);
             break;
         case 24:
             for (int x = 0; x < width; ++x)
