@@ -6,7 +6,7 @@ import os
 import time
 import unittest
 
-from splashrun import DISMISS_WAIT_S, ProgramTest, settings_text
+from splashrun import DISMISS_WAIT_S, Picture, ProgramTest, settings_text
 from test_screen import as_shown, built_in_picture
 from xserver import XServer
 
@@ -15,6 +15,15 @@ NO_TIMER = settings_text("0")
 # How long the splash may take to show, or to go once dismissed, on a busy machine.
 SHOW_TIMEOUT_S = 10.0
 HIDE_WITHIN_S = 0.3
+
+
+def as_shown_555(picture):
+    """The picture on a 15-bit (5-5-5) screen, each channel widened back by its top bits."""
+    def widen(v):
+        top = v >> 3 << 3
+        return top | top >> 5
+    return Picture(picture.width, picture.height,
+                   [[tuple(widen(c) for c in p) for p in row] for row in picture.rows])
 
 
 def centred(start, length, area_start, area_length):
@@ -54,11 +63,13 @@ class OnScreen(X11Test):
             ("shared memory, 24 bits", "1024x768x24", [], 24),
             ("no MIT-SHM: XPutImage", "1024x768x24", ["-extension", "MIT-SHM"], 24),
             ("16 bits", "800x600x16", [], 16),
+            ("15 bits: converted per pixel", "800x600x15", [], 15),
         ]
         for case, screen_mode, extra, depth in servers:
             with self.subTest(case), XServer([screen_mode], extra) as server:
                 width, height = map(int, screen_mode.split("x")[:2])
-                picture = as_shown(built_in_picture(), depth)
+                picture = (as_shown_555(built_in_picture()) if depth == 15
+                           else as_shown(built_in_picture(), depth))
                 program = self.start_on(server)
                 wid, x, y, w, h, override, _ = self.shown_splash(server, program)
                 self.assertEqual((w, h), (picture.width, picture.height))
