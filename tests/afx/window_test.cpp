@@ -176,6 +176,43 @@ TEST(WindowPlacement, TopMostAndCentredOnTheWorkArea)
     EXPECT_EQ(rc.right - rc.left, 30);
 }
 
+TEST(WindowPlacement, CentringRoundsOddSizesAndKeepsTheWindowOnTheWorkArea)
+{
+    RECT rcArea{};
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcArea, 0));
+    const LONG cxArea = rcArea.right - rcArea.left;
+    const LONG cyArea = rcArea.bottom - rcArea.top;
+    const LONG xMid = (rcArea.left + rcArea.right) / 2;
+    const LONG yMid = (rcArea.top + rcArea.bottom) / 2;
+    struct Case
+    {
+        LONG cx, cy;
+        POINT expected;
+    };
+    const Case cases[] = {
+        // The middle less half the size rounded down: the odd pixel lies right and below.
+        {31, 41, {xMid - 15, yMid - 20}},
+        // Larger than the work area: its top-left corner stays on it.
+        {cxArea + 101, cyArea + 51, {rcArea.left, rcArea.top}},
+        {cxArea + 1, 41, {rcArea.left, yMid - 20}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.cx << " x " << c.cy);
+        CWnd wnd;
+        ASSERT_TRUE(CreatePopup(wnd));
+        ASSERT_TRUE(wnd.SetWindowPos(nullptr, 0, 0, c.cx, c.cy, SWP_NOMOVE | SWP_NOZORDER));
+        wnd.CenterWindow();
+        RECT rc{};
+        wnd.GetWindowRect(&rc);
+        EXPECT_EQ(rc.left, c.expected.x);
+        EXPECT_EQ(rc.top, c.expected.y);
+        EXPECT_EQ(rc.right - rc.left, c.cx);
+        EXPECT_EQ(rc.bottom - rc.top, c.cy);
+        wnd.DestroyWindow();
+    }
+}
+
 class CProbeFrame : public CFrameWnd
 {
 public:

@@ -1,10 +1,10 @@
 // The program in-process: start-up, the host messages, dismissal through PreTranslateMessage.
-// ctest runs every test in a process of its own, so each starts from a fresh program.
 #include "HostMessages.h"
 #include "MainFrm.h"
 #include "Settings.h"
 #include "SplashApp.h"
 #include "SplashWnd.h"
+#include "program_fixture.h"
 
 #include "test_kernel.h"
 
@@ -30,12 +30,17 @@ class ProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        splashtest::ResetProgram();
         m_dir = fs::temp_directory_path() / ("splashwnd-app-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
         posixtest::SetModuleFileName((m_dir / "splashwnd").u16string());
     }
 
-    void TearDown() override { fs::remove_all(m_dir); }
+    void TearDown() override
+    {
+        splashtest::ResetProgram();
+        fs::remove_all(m_dir);
+    }
 
     void WriteSettings(const std::string& text)
     {
@@ -143,6 +148,8 @@ TEST_F(ProgramTest, GetWindowAnswersZeroBeforeAndAfterTheSplash)
     EXPECT_TRUE(::PeekMessageW(&msg, hFrame, WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
 }
 
+constexpr UINT kXButtonDown = 0x020B; // a button-down that is not among the dismissing ones
+
 struct FilterCase
 {
     UINT message;
@@ -153,7 +160,7 @@ class FilterTest : public ProgramTest, public ::testing::WithParamInterface<Filt
 {
 };
 
-TEST_P(FilterTest, KeyAndButtonDownsDismissAndAreConsumed)
+TEST_P(FilterTest, KeyAndButtonDownsDismissAndAreConsumedAllElsePassesOn)
 {
     WriteSettings("[OEM]\r\nSplashWndTime=0\r\n");
     ASSERT_TRUE(theApp.InitInstance());
@@ -178,6 +185,8 @@ TEST_P(FilterTest, KeyAndButtonDownsDismissAndAreConsumed)
     }
     else
     {
+        // Passed on to the loop, which dispatches it.
+        EXPECT_FALSE(bConsumed);
         EXPECT_EQ(Splash(), hSplash);
         EXPECT_TRUE(::IsWindowVisible(hSplash));
     }
@@ -190,8 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{WM_MBUTTONDOWN, true}, FilterCase{WM_NCLBUTTONDOWN, true},
                       FilterCase{WM_NCRBUTTONDOWN, true}, FilterCase{WM_NCMBUTTONDOWN, true},
                       FilterCase{WM_KEYUP, false}, FilterCase{WM_CHAR, false},
-                      FilterCase{WM_LBUTTONUP, false}, FilterCase{WM_LBUTTONDBLCLK, false},
-                      FilterCase{WM_MOUSEMOVE, false}),
+                      FilterCase{WM_SYSKEYUP, false}, FilterCase{WM_SYSCHAR, false},
+                      FilterCase{WM_LBUTTONUP, false}, FilterCase{WM_RBUTTONUP, false},
+                      FilterCase{WM_MBUTTONUP, false}, FilterCase{WM_LBUTTONDBLCLK, false},
+                      FilterCase{WM_RBUTTONDBLCLK, false}, FilterCase{WM_NCLBUTTONUP, false},
+                      FilterCase{WM_NCLBUTTONDBLCLK, false}, FilterCase{kXButtonDown, false},
+                      FilterCase{WM_MOUSEMOVE, false}, FilterCase{WM_NCMOUSEMOVE, false},
+                      FilterCase{WM_MOUSEWHEEL, false}, FilterCase{WM_TIMER, false},
+                      FilterCase{WM_PAINT, false}),
     [](const ::testing::TestParamInfo<FilterCase>& info)
     {
         char szName[16];

@@ -157,6 +157,7 @@ TEST_P(PaletteGuardTest, AChangeArrivingWhileRealizingIsIgnored)
     StartScreen(8); // realizing a new palette broadcasts the change to top-level windows
     GiveFilePicture(17, 9);
     ASSERT_TRUE(theApp.InitInstance());
+    s_echo = {};
     const HWND hEcho = CreateEchoWindow();
     ASSERT_NE(hEcho, nullptr);
     const HWND hwnd = GetParam() == Target::Splash ? Splash() : Frame();

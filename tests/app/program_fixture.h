@@ -1,6 +1,6 @@
 // The program in-process on a headless screen of a chosen depth, with helpers to hand it a
-// file picture and to predict the colours the screen shows. ctest runs every test in a
-// process of its own, so each starts from a fresh program.
+// file picture and to predict the colours the screen shows. Every test starts from a fresh
+// program, whether the tests of a binary run in one process or each in its own.
 #pragma once
 
 #include "SplashApp.h"
@@ -9,6 +9,7 @@
 #include "test_display.h"
 #include "test_gdi.h"
 #include "test_kernel.h"
+#include "test_user.h"
 
 #include <gtest/gtest.h>
 
@@ -101,9 +102,34 @@ struct Picture
     COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
 };
 
+// Puts the program back as it is before start-up: every window destroyed with the usual
+// messages (the splash and the frame delete themselves), the application's picture freed, the
+// splash switched off, user32 and the kernel overrides cleared, and a 1024 x 768 headless
+// screen of 32 bits.
+inline void ResetProgram()
+{
+    posixtest::ResetUser();
+    if (theApp.m_hSplashBitmap != nullptr)
+        ::DeleteObject(theApp.m_hSplashBitmap);
+    delete theApp.m_pPalette;
+    theApp.m_hSplashBitmap = nullptr;
+    theApp.m_pPalette = nullptr;
+    theApp.m_bmi = {};
+    std::memset(theApp.m_colorTable, 0, sizeof theApp.m_colorTable);
+    theApp.m_bInitialized = FALSE;
+    theApp.m_pMainWnd = nullptr;
+    CSplashWnd::s_pSplashWnd = nullptr;
+    CSplashWnd::s_bSplashEnabled = FALSE;
+    CSplashWnd::s_bInSplashPaletteChange = FALSE;
+    posixtest::ResetKernel();
+    posixtest::UseHeadlessDisplay(1024, 768, 32);
+}
+
 class ProgramFixture : public ::testing::Test
 {
 protected:
+    void SetUp() override { ResetProgram(); }
+
     void StartScreen(int bitsPerPixel)
     {
         posixtest::UseHeadlessDisplay(1024, 768, bitsPerPixel);
@@ -119,6 +145,7 @@ protected:
 
     void TearDown() override
     {
+        ResetProgram();
         if (!m_dir.empty())
             std::filesystem::remove_all(m_dir);
     }

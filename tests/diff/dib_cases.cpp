@@ -189,6 +189,23 @@ std::vector<DibCase> UncompressedCases()
                          [&](int x, int y) { return static_cast<DWORD>((x + 4 * y) % c.clrUsed); });
         cases.push_back(std::move(c));
     }
+    // Indexes past a short colour table.
+    for (WORD bitCount : {4, 8})
+    {
+        DibCase c;
+        c.name = "rgb" + std::to_string(bitCount) + "_w8_bu_h40_past_table";
+        c.headerSize = 40;
+        c.width = 8;
+        c.height = 2;
+        c.bitCount = bitCount;
+        c.compression = BI_RGB;
+        c.clrUsed = bitCount == 4 ? 3 : 4;
+        c.bits = Uncompressed(8, 2, bitCount, false,
+                              [&](int x, int y) {
+                                  return static_cast<DWORD>(bitCount == 4 ? x + 8 * y : x * 33 + y);
+                              });
+        cases.push_back(std::move(c));
+    }
     // The unused byte of 32-bpp BI_RGB pixels set.
     DibCase alpha;
     alpha.name = "rgb32_w3_bu_h40_reserved_ff";
@@ -264,6 +281,15 @@ std::vector<DibCase> RleCases()
     shortTable.name = "rle8_clrused16";
     shortTable.clrUsed = 16;
     cases.push_back(shortTable);
+    DibCase past8 = Rle("rle8_past_table", 8, 2,
+                        {0x02, 0x01, 0x02, 0x04, 0x01, 0xFF, 0x00, 0x03, 0x02, 0x40, 0xFE, 0x00,
+                         0x00, 0x00, 0x08, 0x05, 0x00, 0x01});
+    past8.clrUsed = 4;
+    cases.push_back(past8);
+    DibCase past4 = Rle("rle4_past_table", 4, 2,
+                        {0x04, 0x12, 0x04, 0x3F, 0x00, 0x00, 0x00, 0x04, 0x0F, 0xA2, 0x00, 0x01});
+    past4.clrUsed = 3;
+    cases.push_back(past4);
     DibCase cut = cases[1];
     cut.name = "rle8_absolute_pad_size22";
     cut.sizeImage = 22;

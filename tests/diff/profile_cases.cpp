@@ -1,9 +1,10 @@
 // The "profile" set: settings files written byte for byte (pure ASCII, or UTF-16LE with a byte
 // order mark) and read with GetPrivateProfileStringW. Each line gives the return value, the
-// last error (after SetLastError(0xdeadbeef)), what was written up to the terminator(s), and
-// whether anything was written past nSize.
+// last error (after SetLastError(0xdeadbeef)), what was written up to the terminator(s), what
+// was written in the rest of the nSize characters, and whether anything was written past it.
 #include "probe.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ std::vector<SettingsFile> Files()
                                                           "cl\u00e9=summer\r\n"))});
     files.push_back({TEXT("empty.ini"), Bytes{}});
     files.push_back({TEXT("nosection.ini"), Ascii("k=before any section\r\n[S]\r\nk=in S\r\n")});
+    files.push_back(
+        {TEXT("emptyname.ini"), Ascii("[S]\r\nk=in S\r\n[]\r\nk=in the empty name\r\n")});
     return files;
 }
 
@@ -180,6 +183,17 @@ const Query kQueries[] = {
     {"empty_file_sections", TEXT("empty.ini"), nullptr, nullptr, kDefault, 64},
     {"before_any_section", TEXT("nosection.ini"), TEXT(""), TEXT("k"), kDefault, 64},
     {"after_keyless_lines", TEXT("nosection.ini"), TEXT("S"), TEXT("k"), kDefault, 64},
+    {"keys_1", TEXT("short.ini"), TEXT("A"), nullptr, kDefault, 1},
+    {"sections_1", TEXT("short.ini"), nullptr, nullptr, kDefault, 1},
+    {"sections_2", TEXT("short.ini"), nullptr, nullptr, kDefault, 2},
+    {"empty_file_sections_1", TEXT("empty.ini"), nullptr, nullptr, kDefault, 1},
+    {"empty_file_sections_2", TEXT("empty.ini"), nullptr, nullptr, kDefault, 2},
+    {"empty_section_keys", kMain, TEXT("Nowhere"), nullptr, kDefault, 2},
+    {"missing_file_sections", TEXT("missing.ini"), nullptr, nullptr, kDefault, 64},
+    {"missing_file_keys", TEXT("missing.ini"), TEXT("Main"), nullptr, kDefault, 64},
+    {"empty_name_value", TEXT("emptyname.ini"), TEXT(""), TEXT("k"), kDefault, 64},
+    {"empty_name_keys", TEXT("emptyname.ini"), TEXT(""), nullptr, kDefault, 64},
+    {"empty_name_sections", TEXT("emptyname.ini"), nullptr, nullptr, kDefault, 64},
 };
 
 bool WriteAll(const WString& path, const Bytes& bytes)
@@ -220,22 +234,27 @@ void RunQuery(const WString& directory, const Query& q)
     const DWORD ret =
         GetPrivateProfileStringW(q.section, q.key, q.fallback, buffer.data(), q.size, path.c_str());
     const DWORD error = GetLastError();
-    // Up to the terminator: one NUL for a value, two for a list.
+    // Up to the terminator: one NUL for a value, two for a list (one for an empty list).
     const bool list = !q.section || !q.key;
     size_t shown = 0;
     while (shown < q.size)
     {
         ++shown;
-        if (buffer[shown - 1] == 0 && (!list || (shown >= 2 && buffer[shown - 2] == 0)))
+        if (buffer[shown - 1] == 0 && (!list || shown == 1 || buffer[shown - 2] == 0))
             break;
     }
-    bool guardIntact = true;
-    for (size_t i = q.size; i < buffer.size(); ++i)
-        guardIntact = guardIntact && buffer[i] == kGuard;
-    probe::PrintLine(q.name, probe::Format("ret=%lu err=%lx ", static_cast<unsigned long>(ret),
-                                           static_cast<unsigned long>(error)) +
-                                 "buf=" + Escape(buffer.data(), shown) +
-                                 (guardIntact ? " past=untouched" : " past=WRITTEN"));
+    const auto untouched = [&](size_t from, size_t to)
+    {
+        return std::all_of(buffer.begin() + from, buffer.begin() + to,
+                           [](WCHAR c) { return c == kGuard; });
+    };
+    const std::string rest =
+        untouched(shown, q.size) ? "untouched" : Escape(buffer.data() + shown, q.size - shown);
+    probe::PrintLine(q.name,
+                     probe::Format("ret=%lu err=%lx ", static_cast<unsigned long>(ret),
+                                   static_cast<unsigned long>(error)) +
+                         "buf=" + Escape(buffer.data(), shown) + " rest=" + rest +
+                         (untouched(q.size, buffer.size()) ? " past=untouched" : " past=WRITTEN"));
 }
 
 } // namespace

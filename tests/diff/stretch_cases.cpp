@@ -1,7 +1,7 @@
 // The "stretch" set: StretchBlt with COLORONCOLOR between 32-bpp device bitmaps in memory DCs.
-// Source pixel (x, y) has the colour 80 y x (red 80, green y, blue x); the destination starts
-// as 777777. A destination pixel prints as y,x for the source pixel it shows, _ when untouched,
-// or as its colour in hex.
+// Source pixel (x, y) is A5 80 y x (unused byte A5, red 80, green y, blue x); the destination
+// starts as 00777777. A destination pixel prints as y,x for the source pixel it shows (with
+// /TT when its unused byte is TT, not A5), _ when untouched, or as its value in hex.
 #include "probe.h"
 
 #include <string>
@@ -11,6 +11,7 @@ namespace
 {
 
 constexpr DWORD kFill = 0x777777;
+constexpr DWORD kSourceTop = 0xA5;
 
 struct StretchCase
 {
@@ -39,12 +40,16 @@ probe::UniqueBitmap Filled(HDC screen, int width, int height, const std::vector<
 
 std::string Describe(DWORD pixel)
 {
-    const DWORD rgb = pixel & 0xFFFFFF;
-    if (rgb == kFill)
+    if (pixel == kFill)
         return "_";
-    if ((rgb >> 16) == 0x80)
-        return probe::Format("%lu,%lu", static_cast<unsigned long>((rgb >> 8) & 0xFF),
-                             static_cast<unsigned long>(rgb & 0xFF));
+    if (((pixel >> 16) & 0xFF) == 0x80)
+    {
+        const DWORD top = pixel >> 24;
+        std::string id = probe::Format("%lu,%lu", static_cast<unsigned long>((pixel >> 8) & 0xFF),
+                                       static_cast<unsigned long>(pixel & 0xFF));
+        return top == kSourceTop ? id
+                                 : id + probe::Format("/%02lx", static_cast<unsigned long>(top));
+    }
     return probe::Format("%08lx", static_cast<unsigned long>(pixel));
 }
 
@@ -58,7 +63,8 @@ void RunCase(HDC screen, const StretchCase& c)
         std::vector<DWORD> pixels;
         for (int y = 0; y < c.srcHeight; ++y)
             for (int x = 0; x < c.srcWidth; ++x)
-                pixels.push_back(0x800000 | (static_cast<DWORD>(y) << 8) | static_cast<DWORD>(x));
+                pixels.push_back(kSourceTop << 24 | 0x800000 | (static_cast<DWORD>(y) << 8) |
+                                 static_cast<DWORD>(x));
         source = Filled(screen, c.srcWidth, c.srcHeight, pixels);
     }
     const probe::UniqueBitmap destination =
@@ -132,6 +138,20 @@ std::vector<StretchCase> Cases()
                 {"mirror_src_sweep_y_" + size, 1, n, 1, m, 0, 0, 1, m, 0, n - 1, 1, -n});
             cases.push_back({"mirror_src_past_x_" + size, n, 1, m, 1, 0, 0, m, 1, n, 0, -n, 1});
         }
+    // Source spans that reach past the bitmap by one to three pixels, on the right, on the
+    // left and at the bottom, scaled to every destination size from 1 to 7: mostly at
+    // ratios that are not whole numbers.
+    for (int n = 1; n <= 5; ++n)
+        for (int extra = 1; extra <= 3; ++extra)
+            for (int m = 1; m <= 7; ++m)
+            {
+                const int span = n + extra;
+                const std::string size =
+                    std::to_string(n) + "_" + std::to_string(extra) + "_" + std::to_string(m);
+                cases.push_back({"past_right_" + size, n, 1, m, 1, 0, 0, m, 1, 0, 0, span, 1});
+                cases.push_back({"past_left_" + size, n, 1, m, 1, 0, 0, m, 1, -extra, 0, span, 1});
+                cases.push_back({"past_bottom_" + size, 1, n, 1, m, 0, 0, 1, m, 0, 0, 1, span});
+            }
     return cases;
 }
 

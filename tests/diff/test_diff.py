@@ -1,11 +1,13 @@
 """Differential checks: the probe built for the POSIX layer (on its headless 32-bpp screen) and
 for Windows (under Wine, on the Xvfb screen) runs the same cases; every line must agree, except
 the deliberate differences listed in DELIBERATE, which must still differ so the list stays
-true.
+true, and whose POSIX output must stay as posix_expected.txt pins it.
 
 The Windows probe comes from SPLASHWND_WINE_PROBE (ctest sets it). The POSIX probe comes from
 SPLASHWND_POSIX_PROBE, else from the POSIX build that holds SPLASHWND_POSIX_EXE, else from
-build/test. Run inside scripts/wine-env.sh.
+build/test; a missing probe fails the test. BothImplementations runs inside
+scripts/wine-env.sh; PosixPinned needs only the POSIX probe. After changing a listed
+difference on purpose, run PosixPinned with SPLASHWND_DIFF_UPDATE=1 to write the new pins.
 """
 
 import os
@@ -18,8 +20,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.environ.get("SPLASHWND_SOURCE_DIR", os.path.join(HERE, "..", ".."))
 PROBE_TIMEOUT_S = 120
 
-# (case set, case) -> why the two differ on purpose. Ours follows Win32's documentation where
-# Wine does not, or keeps what was decoded where Wine drops it.
+# (case set, case) -> why the two differ on purpose. Ours follows Win32's documentation or
+# Windows where Wine does not, or keeps what was decoded where Wine drops it. The POSIX output
+# of each is pinned in EXPECTED_FILE.
 DELIBERATE = {
     # Run-length data that stops without an end-of-line, end-of-bitmap or delta escape: ours
     # keeps every pixel decoded before the data ran out; Wine drops the unfinished line.
@@ -30,13 +33,6 @@ DELIBERATE = {
     ("dib", "rle8_absolute_pad_size22"): "truncated run-length data keeps its decoded pixels",
     ("dib", "rle8_size4"): "truncated run-length data keeps its decoded pixels",
     ("dib", "rle4_size3"): "truncated run-length data keeps its decoded pixels",
-    # The fourth byte of a 32-bpp BI_RGB pixel is documented as unused; ours stores colour only
-    # and reads it back as 0, as RGBQUAD's reserved byte must be. Wine keeps the byte.
-    ("dib", "rgb32_w3_bu_h40_reserved_ff"): "the unused byte of 32-bpp pixels reads back as 0",
-    # A list that fits the buffer exactly: the documented result is the count copied without
-    # the final terminator (nSize - 1); nSize - 2 means "cut". Wine reports nSize - 2.
-    ("profile", "short_keys_exact"): "an exactly fitting list is not reported as cut",
-    ("profile", "short_sections_exact"): "an exactly fitting list is not reported as cut",
     # A key list cut to two characters is documented as two terminators and nSize - 2; Wine
     # returns the default instead.
     ("profile", "short_keys_2"): "a list cut to nothing is two terminators, not the default",
@@ -44,30 +40,45 @@ DELIBERATE = {
     # ASCII.
     ("profile", "utf16_section_case"): "section names fold case beyond ASCII",
     ("profile", "utf16_key_case"): "key names fold case beyond ASCII",
-    # An empty list still ends in the documented second terminator; Wine writes one.
-    ("profile", "empty_file_sections"): "an empty list is two terminators",
-    # The keys of a missing section: not documented. Ours gives the empty list, as for a
-    # section without keys; Wine gives the default.
+    # The keys of a missing section, of a missing file, or of the empty section name (which
+    # names no section): not documented. Ours gives the empty list, as for a section without
+    # keys; Wine gives the default.
     ("profile", "keys_missing_section"): "a missing section's key list is empty",
+    ("profile", "empty_section_keys"): "a missing section's key list is empty",
+    ("profile", "missing_file_keys"): "a missing section's key list is empty",
+    ("profile", "empty_name_keys"): "a missing section's key list is empty",
     # Lines before the first section header belong to no section in ours (their place is not
     # documented); Wine files them under the section named "".
     ("profile", "before_any_section"): "keys before the first header belong to no section",
+    # A quoted value: Wine writes a second terminator where the closing quote was. The
+    # documentation gives the value and one terminator; ours leaves the rest of the buffer.
+    ("profile", "default_quoted"): "nothing is written after a value's terminator",
+    ("profile", "dq"): "nothing is written after a value's terminator",
+    ("profile", "sq"): "nothing is written after a value's terminator",
+    ("profile", "dqspace"): "nothing is written after a value's terminator",
+    ("profile", "crlf_picture"): "nothing is written after a value's terminator",
+    ("profile", "utf16_quoted"): "nothing is written after a value's terminator",
+    # A one-pixel-wide destination from a span that starts left of a one-pixel-wide bitmap:
+    # the span's kept column lies outside the bitmap, so ours leaves the pixel alone and
+    # succeeds, as for every such span. Wine copies the bitmap's pixel for a span one pixel
+    # past the edge, and fails the call for spans further out.
+    ("stretch", "past_left_1_1_1"): "a kept column outside the bitmap is not copied",
+    ("stretch", "past_left_1_2_1"): "a kept column outside the bitmap is not copied",
+    ("stretch", "past_left_1_3_1"): "a kept column outside the bitmap is not copied",
 }
 
-# StretchBlt from a mirrored source (negative source width) into a 1-pixel-wide destination:
-# which pixel survives is not documented. Ours mirrors the source first and then applies the
-# 1-wide rule (drop the last column, keep the last of the rest), so it shows column 1; Wine
-# shows column 0.
-DELIBERATE.update({("stretch", f"mirror_src_sweep_x_{n}_1"): "1-wide copy of a mirrored source"
-                   for n in range(2, 7)})
-# A mirrored source span that runs past the bitmap's edge: ours cuts the span to the bitmap
-# and scales the destination with it, exactly as for an unmirrored span (where Wine does the
-# same); Wine maps a mirrored span over its full width instead. Not documented either way.
-DELIBERATE.update({("stretch", name): "mirrored source span cut to the bitmap"
-                   for name in ["mirror_shrink_src_x"] +
-                   [f"mirror_src_past_x_{size}" for size in (
-                       "2_1", "3_1", "3_2", "3_5", "4_1", "4_2", "4_5", "5_1", "5_3", "5_4",
-                       "6_1", "6_2", "6_3", "6_4")]})
+# The POSIX probe's line for each deliberate difference, as "set case fields".
+EXPECTED_FILE = os.path.join(HERE, "posix_expected.txt")
+
+
+def load_expected():
+    expected = {}
+    with open(EXPECTED_FILE, encoding="utf-8") as f:
+        for line in f:
+            if line.strip():
+                case_set, name, rest = (line.rstrip("\n").split(" ", 2) + [""])[:3]
+                expected[(case_set, name)] = rest
+    return expected
 
 
 def posix_probe():
@@ -127,6 +138,38 @@ class Probes:
         return parse(r.stdout)
 
 
+def run_sets(probes):
+    """Every case set on the POSIX probe: (set, case) -> its fields."""
+    posix_dir, _ = probes.temp_dir_arguments()
+    results = {}
+    for case_set, args in (("dib", ()), ("stretch", ()), ("profile", (posix_dir,))):
+        for name, rest in probes.run_posix(case_set, *args).items():
+            results[(case_set, name)] = rest
+    return results
+
+
+class PosixPinned(unittest.TestCase):
+    """The listed differences hold the POSIX output pinned for them, so that a change inside
+    one fails although it still differs from Wine. Needs only the POSIX probe."""
+
+    def test_listed_differences_keep_their_output(self):
+        probes = Probes(self)
+        if not probes.posix:
+            self.fail("no POSIX probe: build the POSIX tests first (SPLASHWND_POSIX_PROBE, "
+                      "SPLASHWND_POSIX_EXE, build/test)")
+        results = run_sets(probes)
+        if os.environ.get("SPLASHWND_DIFF_UPDATE"):
+            with open(EXPECTED_FILE, "w", encoding="utf-8") as f:
+                for key in sorted(DELIBERATE):
+                    f.write(f"{key[0]} {key[1]} {results.get(key, '')}\n")
+        expected = load_expected()
+        self.assertEqual(sorted(expected), sorted(DELIBERATE),
+                         f"{EXPECTED_FILE} and the list of differences name other cases")
+        changed = [f"{s} {n}\n  now:    {results.get((s, n))}\n  pinned: {fields}"
+                   for (s, n), fields in sorted(expected.items()) if results.get((s, n)) != fields]
+        self.assertEqual(changed, [], "the POSIX output of listed differences changed")
+
+
 class BothImplementations(unittest.TestCase):
     def setUp(self):
         if not os.environ.get("SPLASHWND_WINE_ENV"):
@@ -135,10 +178,8 @@ class BothImplementations(unittest.TestCase):
         if not self.probes.wine or not os.path.exists(self.probes.wine):
             self.fail("SPLASHWND_WINE_PROBE names no Windows probe")
         if not self.probes.posix:
-            if os.environ.get("CI"):
-                self.fail("no POSIX probe: build the POSIX tests first (scripts/test.sh)")
-            self.skipTest("no POSIX probe (SPLASHWND_POSIX_PROBE, SPLASHWND_POSIX_EXE, "
-                          "build/test)")
+            self.fail("no POSIX probe: build the POSIX tests first (scripts/test.sh), or name "
+                      "one with SPLASHWND_POSIX_PROBE or SPLASHWND_POSIX_EXE")
 
     def compare(self, case_set, posix, wine):
         self.assertEqual(list(posix), list(wine), f"{case_set}: the probes ran other cases")

@@ -443,3 +443,143 @@ TEST(SetDIBits, WritesOnlyTheScanLinesGiven)
 }
 
 } // namespace
+
+namespace
+{
+
+// Colour i of a test table: A0 i i, so a pixel names its index.
+COLORREF Entry(int i)
+{
+    return RGB(0xA0, static_cast<BYTE>(i), static_cast<BYTE>(i));
+}
+
+TEST(CreateDIBitmap, IndexesPastAShortColourTableShowBlack)
+{
+    const COLORREF black = RGB(0, 0, 0);
+    struct Case
+    {
+        const char* name;
+        WORD bitCount;
+        DWORD compression;
+        int entries; // biClrUsed
+        std::vector<BYTE> bits;
+        std::vector<COLORREF> row;
+    };
+    const Case cases[] = {
+        {"8 bits",
+         8,
+         BI_RGB,
+         4,
+         {0, 3, 4, 5, 16, 128, 254, 255},
+         {Entry(0), Entry(3), black, black, black, black, black, black}},
+        {"4 bits",
+         4,
+         BI_RGB,
+         3,
+         {0x02, 0x34, 0x78, 0xEF},
+         {Entry(0), Entry(2), black, black, black, black, black, black}},
+        // Runs of 3, 3 and 4, then an absolute run of 0 5 FF 10 2.
+        {"RLE8",
+         8,
+         BI_RLE8,
+         4,
+         {0x02, 0x03, 0x01, 0x04, 0x00, 0x05, 0x00, 0x05, 0xFF, 0x10, 0x02, 0x00, 0x00, 0x01},
+         {Entry(3), Entry(3), black, Entry(0), black, black, black, Entry(2)}},
+        // A run of 1 F 1 F, then an absolute run of 0 2 3 E.
+        {"RLE4",
+         4,
+         BI_RLE4,
+         3,
+         {0x04, 0x1F, 0x00, 0x04, 0x02, 0x3E, 0x00, 0x01},
+         {Entry(1), black, Entry(1), black, Entry(0), Entry(2), black, black}},
+    };
+    const TrueColorDc dc;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Dib dib(40, 8, 1, c.bitCount, c.compression);
+        dib.Header().biClrUsed = static_cast<DWORD>(c.entries);
+        for (int i = 0; i < c.entries; ++i)
+            dib.AppendColor(Entry(i));
+        dib.EndInfo();
+        std::vector<BYTE> bits = c.bits;
+        if (c.compression == BI_RGB)
+            bits.resize(4 * ((bits.size() + 3) / 4)); // rows end on a 4-byte boundary
+        dib.AppendBits(bits);
+        const UniqueBitmap bitmap(dib.Create(dc.get()));
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(ReadBack(bitmap.get(), 8, 1), c.row);
+    }
+}
+
+// Rows longer than the longest run a count byte holds: one colour throughout, and no two
+// neighbours alike.
+TEST(GetDIBits, RunLengthRowsLongerThanARunDecodeBack)
+{
+    constexpr int kW = 300;
+    const COLORREF red = RGB(0xFF, 0, 0);
+    const COLORREF blue = RGB(0, 0, 0xFF);
+    std::vector<COLORREF> colors(kW, red);
+    for (int x = 0; x < kW; ++x)
+        colors.push_back(x % 2 ? red : blue);
+    const UniqueBitmap bitmap(MakeBitmap(kW, 2, colors));
+    const TrueColorDc dc;
+    for (WORD bitCount : {WORD{8}, WORD{4}})
+    {
+        SCOPED_TRACE(bitCount);
+        struct
+        {
+            BITMAPINFOHEADER header;
+            RGBQUAD colors[256];
+        } info{};
+        info.header = {sizeof(BITMAPINFOHEADER),
+                       kW,
+                       2,
+                       1,
+                       bitCount,
+                       bitCount == 8 ? BI_RLE8 : BI_RLE4,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0};
+        auto* bmi = reinterpret_cast<BITMAPINFO*>(&info);
+        ASSERT_EQ(GetDIBits(dc.get(), bitmap.get(), 0, 2, nullptr, bmi, DIB_RGB_COLORS), 1);
+        std::vector<BYTE> stream(info.header.biSizeImage);
+        ASSERT_EQ(GetDIBits(dc.get(), bitmap.get(), 0, 2, stream.data(), bmi, DIB_RGB_COLORS), 2);
+        const UniqueBitmap decoded(
+            CreateDIBitmap(dc.get(), &info.header, CBM_INIT, stream.data(), bmi, DIB_RGB_COLORS));
+        EXPECT_EQ(ReadBack(decoded.get(), kW, 2), colors);
+    }
+}
+
+// The fourth byte of a 32-bpp pixel is kept by 32-bpp bitmaps, as on Windows: from a DIB, in
+// copies between such bitmaps, and back out to a 32-bpp DIB.
+TEST(GetDIBits, ThirtyTwoBitBitmapsKeepTheUnusedByte)
+{
+    const TrueColorDc dc;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, -1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    const DWORD pixels[2] = {0xA5123456, 0x01ABCDEF};
+    const UniqueBitmap source(
+        CreateDIBitmap(dc.get(), &info.bmiHeader, CBM_INIT, pixels, &info, DIB_RGB_COLORS));
+    const UniqueBitmap copy(CreateBitmap(2, 1, 1, 32, nullptr));
+    {
+        const UniqueDc srcDc = MemoryDc();
+        const UniqueDc dstDc = MemoryDc();
+        const HGDIOBJ oldSrc = SelectObject(srcDc.get(), source.get());
+        const HGDIOBJ oldDst = SelectObject(dstDc.get(), copy.get());
+        EXPECT_TRUE(StretchBlt(dstDc.get(), 0, 0, 2, 1, srcDc.get(), 0, 0, 2, 1, SRCCOPY));
+        SelectObject(srcDc.get(), oldSrc);
+        SelectObject(dstDc.get(), oldDst);
+    }
+    for (HBITMAP bitmap : {source.get(), copy.get()})
+    {
+        DWORD back[2] = {};
+        ASSERT_EQ(GetDIBits(dc.get(), bitmap, 0, 1, back, &info, DIB_RGB_COLORS), 1);
+        EXPECT_EQ(back[0], pixels[0]);
+        EXPECT_EQ(back[1], pixels[1]);
+    }
+}
+
+} // namespace

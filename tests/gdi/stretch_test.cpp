@@ -141,9 +141,18 @@ const MirrorCase kMirrorCases[] = {
     {"negative source width from 3", 4, 4, 0, 4, 3, -4, "3 2 1 0"},
     {"both negative", 4, 6, 4, -4, 4, -4, "_ 1 2 3 _ _"},
     {"grown and mirrored past the edge", 3, 6, 6, -6, 0, 3, "_ 2 2 1 1 0"},
+    // Spans past the bitmap's edge are scaled whole; a group whose kept column lies outside
+    // shows the nearest one inside.
+    {"grown past the edge", 2, 4, 0, 4, 0, 3, "0 1 1 _"},
+    {"shrunk past the edge", 3, 2, 0, 2, 0, 4, "1 2"},
+    {"into one column past the edge", 1, 1, 0, 1, 0, 3, "0"},
+    {"mirrored and shrunk", 5, 3, 0, 3, 5, -5, "4 3 1"},
+    // One column: the span's rightmost column is dropped first, mirrored or not.
+    {"mirrored into one column", 3, 1, 0, 1, 2, -3, "0"},
+    {"mirrored past the edge into one column", 3, 1, 0, 1, 3, -3, "1"},
 };
 
-TEST(StretchBlt, NegativeExtentsMirror)
+TEST(StretchBlt, NegativeExtentsMirrorAndSpansPastTheEdge)
 {
     for (const MirrorCase& c : kMirrorCases)
     {

@@ -127,6 +127,20 @@ struct ListCase
     std::u16string list; // including the final terminators
 };
 
+// Reads a list into nSize characters followed by guard cells; everything after the list must
+// be untouched, within nSize and past it.
+void ExpectList(const std::u16string& file, const ListCase& c)
+{
+    constexpr size_t kGuards = 4;
+    std::vector<WCHAR> buffer(c.size + kGuards, u'#');
+    const DWORD result =
+        GetPrivateProfileStringW(c.section, nullptr, u"dflt", buffer.data(), c.size, file.c_str());
+    std::u16string expected = c.list;
+    expected.resize(buffer.size(), u'#');
+    EXPECT_EQ(result, c.result) << c.size;
+    EXPECT_EQ(std::u16string(buffer.data(), buffer.size()), expected) << c.size;
+}
+
 TEST_F(Profile, ListsKeysAndSectionsWithWin32Truncation)
 {
     const std::u16string file = Write("main.ini", kMain);
@@ -138,23 +152,42 @@ TEST_F(Profile, ListsKeysAndSectionsWithWin32Truncation)
         allKeys += std::u16string(key) + u'\0';
     allKeys += u'\0';
     const std::u16string sections(u"Main\0Dup\0dup\0Spaced Section\0\0", 29);
+    const std::u16string keyK(u"k\0\0", 3);
     const ListCase cases[] = {
         {u"Main", 8, 6, std::u16string(u"long\0s\0\0", 8)},
         {u"Main", 200, static_cast<DWORD>(allKeys.size() - 1), allKeys},
         {nullptr, 8, 6, std::u16string(u"Main\0D\0\0", 8)},
         {nullptr, 64, 28, sections},
-        {u"dup", 64, 2, std::u16string(u"k\0\0", 3)},
-        {u"Nowhere", 64, 0, std::u16string(u"\0\0", 2)},
+        // A list that fills the buffer exactly is reported as cut, as Windows does.
+        {nullptr, 29, 27, sections},
+        {nullptr, 28, 26, std::u16string(u"Main\0Dup\0dup\0Spaced Sectio\0\0", 28)},
+        {u"dup", 64, 2, keyK},
+        {u"dup", 3, 1, keyK},
+        // Buffers too small for any name.
+        {nullptr, 2, 0, std::u16string(u"\0\0", 2)},
+        {nullptr, 1, 0, std::u16string(u"\0", 1)},
+        {u"dup", 2, 0, std::u16string(u"\0\0", 2)},
+        {u"dup", 1, 0, std::u16string(u"\0", 1)},
+        // An empty list is a single terminator.
+        {u"Nowhere", 64, 0, std::u16string(u"\0", 1)},
+        {u"Nowhere", 2, 0, std::u16string(u"\0", 1)},
+        {u"Nowhere", 1, 0, std::u16string(u"\0", 1)},
     };
     for (const ListCase& c : cases)
-    {
-        std::vector<WCHAR> buffer(c.size + 1, u'#');
-        const DWORD result = GetPrivateProfileStringW(c.section, nullptr, u"dflt", buffer.data(),
-                                                      c.size, file.c_str());
-        EXPECT_EQ(result, c.result) << c.size;
-        EXPECT_EQ(std::u16string(buffer.data(), c.list.size()), c.list) << c.size;
-        EXPECT_EQ(buffer[c.size], u'#') << "wrote past the buffer";
-    }
+        ExpectList(file, c);
+}
+
+TEST_F(Profile, AnEmptySectionNameFindsNothing)
+{
+    const std::u16string file = Write("emptyname.ini", "[S]\r\nk=s\r\n[]\r\nk=empty\r\n");
+    WCHAR buffer[16];
+    EXPECT_EQ(GetPrivateProfileStringW(u"", u"k", u"dflt", buffer, 16, file.c_str()), 4u);
+    EXPECT_EQ(std::u16string(buffer), u"dflt");
+    EXPECT_EQ(GetPrivateProfileIntW(u"  ", u"k", 7, file.c_str()), 7u);
+    ExpectList(file, {u"", 16, 0, std::u16string(u"\0", 1)});
+    // Nor does the section list show it: an empty name would end the list.
+    ExpectList(file, {nullptr, 16, 2, std::u16string(u"S\0\0", 3)});
+    ExpectList(Write("empty.ini", ""), {nullptr, 16, 0, std::u16string(u"\0", 1)});
 }
 
 std::string Utf16Le(const std::u16string& text)
@@ -209,6 +242,9 @@ TEST_F(Profile, MissingFileGivesTheDefaultAndFileNotFound)
     EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k", nullptr, buffer, 16, missing.c_str()), 0u);
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    // Its lists are empty.
+    ExpectList(missing, {nullptr, 16, 0, std::u16string(u"\0", 1)});
+    ExpectList(missing, {u"S", 16, 0, std::u16string(u"\0", 1)});
 }
 
 TEST_F(Profile, ReadsIntegers)

@@ -144,11 +144,10 @@ class Program:
     def post(self, target, msg, wparam=0, lparam=0):
         self.ctl("post", target, msg, wparam, lparam)
 
-    def post_async(self, target, msg, wparam=0, lparam=0):
-        """Starts splashctl post and returns its Popen; the caller waits for it."""
-        return subprocess.Popen([self.ctl_exe, "post", *map(str, (target, msg, wparam, lparam))],
-                                env=self.env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+    def ctl_async(self, *args):
+        """Starts splashctl and returns its Popen; the caller waits for it."""
+        return subprocess.Popen([self.ctl_exe, *map(str, args)], env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def send(self, target, msg, wparam=0, lparam=0):
         return int(self.ctl("send", target, msg, wparam, lparam), 16)
@@ -182,17 +181,17 @@ class Program:
         except FileNotFoundError:
             return None
 
-    def screen_is_black(self):
-        """(whether the last presented screen is all black, whether the program still ran
-        after it had been read); cheap enough to poll."""
+    def black_screen_time(self):
+        """When the last presented screen was written (time.time()), if it is all black;
+        otherwise None. Cheap enough to poll."""
         try:
             with open(self.screen_path, "rb") as f:
                 data = f.read()
+                written = os.fstat(f.fileno()).st_mtime
         except FileNotFoundError:
-            return False, self.running()
-        running = self.running()
+            return None
         offset = struct.unpack_from("<I", data, 10)[0]
-        return not data[offset:].strip(b"\0"), running
+        return None if data[offset:].strip(b"\0") else written
 
 
 class Picture:

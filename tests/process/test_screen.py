@@ -98,25 +98,36 @@ class Screen(ProgramTest):
                 self.assertEqual(wrong, 0, f"{wrong} pixels differ from the built-in picture")
                 program.stop()
 
-    def test_dismissal_hides_before_the_wait(self):
-        program = self.run_program(NO_TIMER, screenshot=True)
-        program.wait_ready()
-        self.shown_screen(program)
-        # The program hides the splash, then sleeps: a black screen must be seen while the
-        # program still runs. Watch from before the post returns, so that a slow splashctl
-        # cannot eat the wait.
-        poster = program.post_async("splash", "WM_KEYDOWN", 0x20)
-        self.addCleanup(poster.wait)
-        deadline = time.monotonic() + 10
-        while True:
-            black, running = program.screen_is_black()
-            if black or not running or time.monotonic() > deadline:
-                break
-            time.sleep(0.01)
-        self.assertEqual(poster.wait(timeout=30), 0, "splashctl post failed")
-        self.assertTrue(black, "the splash stayed on the screen")
-        self.assertTrue(running, "the program ended before the screen turned black")
-        self.assertEndsByItself(program)
+    def test_dismissal_hides_at_once_then_waits(self):
+        # A key press, and the host's close: the screen turns black as soon as the program
+        # has taken the message, and the program still runs the half second after that.
+        # Both bounds are measured so that a slow test machine can only make them looser.
+        for command in (("post", "splash", "WM_KEYDOWN", 0x20), ("quit",)):
+            with self.subTest(command=command[0]):
+                program = self.run_program(NO_TIMER, screenshot=True)
+                program.wait_ready()
+                self.shown_screen(program)
+                ctl = program.ctl_async(*command)
+                self.addCleanup(ctl.wait)
+                taken = black = ended = None
+                deadline = time.monotonic() + 10
+                while ended is None and time.monotonic() < deadline:
+                    if taken is None and ctl.poll() is not None:
+                        taken = time.time()  # splashctl returns once the message is queued
+                    if black is None:
+                        black = program.black_screen_time()
+                    if not program.running():
+                        ended = time.time()
+                    time.sleep(0.005)
+                self.assertEqual(ctl.wait(timeout=30), 0, "splashctl failed")
+                self.assertIsNotNone(black, "the splash stayed on the screen")
+                self.assertIsNotNone(ended, "the program did not end")
+                if taken is not None:
+                    self.assertLess(black - taken, 0.25, "the screen turned black late")
+                self.assertGreaterEqual(ended - black, 0.4,
+                                        "the program ended too soon after hiding the splash")
+                self.assertEqual(program.wait_end(), 0)
+                program.stop()
 
 
 if __name__ == "__main__":

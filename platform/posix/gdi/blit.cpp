@@ -1,7 +1,6 @@
-// BitBlt and StretchBlt with SRCCOPY, and FillRect. As on Windows, the source rectangle is
-// first cut to the source surface and the destination scaled with it, so destination pixels
-// that map outside the source are left alone. Every stretch mode drops or repeats whole pixels, as
-// COLORONCOLOR does: BLACKONWHITE, WHITEONBLACK and HALFTONE do not blend here.
+// BitBlt and StretchBlt with SRCCOPY, and FillRect. Destination pixels whose source pixels lie
+// outside the source surface are left alone. Every stretch mode drops or repeats whole pixels,
+// as COLORONCOLOR does: BLACKONWHITE, WHITEONBLACK and HALFTONE do not blend here.
 #include "dc_surface.h"
 #include "objects.h"
 #include "stretch_map.h"
@@ -27,29 +26,16 @@ Edge EdgeOf(int origin, int extent)
     return {origin, extent < 0 ? -1 : 1, std::abs(extent)};
 }
 
-// The part of one axis whose source pixels exist: source indexes [sourceFirst, +sourceCount)
-// and the destination indexes [destFirst, +destCount) that show them.
-struct Span
-{
-    int destFirst = 0;
-    int destCount = 0;
-    int sourceFirst = 0;
-    int sourceCount = 0;
-};
-
-Span ClipAxis(const Edge& dest, const Edge& source, long long lo, long long hi)
+// One axis of a copy: the span's source indexes that lie on the source surface [lo, hi).
+StretchAxis AxisOf(const Edge& dest, const Edge& source, long long lo, long long hi, bool columns)
 {
     const long long n = source.count;
-    const long long m = dest.count;
     long long first = source.step > 0 ? lo - source.start : source.start - hi + 1;
     long long last = source.step > 0 ? hi - source.start : source.start - lo + 1;
     first = std::clamp(first, 0LL, n);
     last = std::clamp(last, first, n);
-    // Destination ends rounded to the nearest pixel.
-    const long long destFirst = (2 * first * m + n) / (2 * n);
-    const long long destLast = (2 * last * m + n) / (2 * n);
-    return {static_cast<int>(destFirst), static_cast<int>(destLast - destFirst),
-            static_cast<int>(first), static_cast<int>(last - first)};
+    return {dest.count, source.count,   static_cast<int>(first), static_cast<int>(last),
+            columns,    source.step < 0};
 }
 
 bool InClip(const RECT& clip, int x, int y)
@@ -73,7 +59,7 @@ public:
                             src_.palette.end()));
         monoFore_ = EncodeColor(dst_, dstDc.attributes.textColor);
         monoBack_ = EncodeColor(dst_, dstDc.attributes.bkColor);
-        sourceBack_ = EncodeColor(src_, srcDc.attributes.bkColor);
+        sourceBack_ = DecodeColor(src_, EncodeColor(src_, srcDc.attributes.bkColor));
     }
 
     // Raw values pass unchanged.
@@ -86,7 +72,7 @@ public:
         if (src_.bitsPerPixel == 1)
             return raw ? monoBack_ : monoFore_;
         if (dst_.bitsPerPixel == 1)
-            return raw == sourceBack_ ? 1 : 0;
+            return DecodeColor(src_, raw) == sourceBack_ ? 1 : 0;
         return EncodeColor(dst_, DecodeColor(src_, raw));
     }
 
@@ -96,7 +82,7 @@ private:
     bool same_ = false;
     std::uint32_t monoFore_ = 0;
     std::uint32_t monoBack_ = 0;
-    std::uint32_t sourceBack_ = 0;
+    COLORREF sourceBack_ = 0; // the source's background colour as the source shows it
 };
 
 // An unscaled, unmirrored copy between surfaces of one byte-aligned format: whole row spans
@@ -167,12 +153,14 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
         return TRUE; // a window that is not showing: nothing to draw or read
     if (dx.count == 0 || dy.count == 0 || sx.count == 0 || sy.count == 0)
         return TRUE;
-    const Span xs = ClipAxis(dx, sx, src.clip.left - src.origin.x, src.clip.right - src.origin.x);
-    const Span ys = ClipAxis(dy, sy, src.clip.top - src.origin.y, src.clip.bottom - src.origin.y);
-    if (xs.destCount <= 0 || ys.destCount <= 0 || xs.sourceCount <= 0 || ys.sourceCount <= 0)
-        return TRUE;
-    const std::vector<int> columns = StretchMap(xs.destCount, xs.sourceCount, true);
-    const std::vector<int> rows = StretchMap(ys.destCount, ys.sourceCount, false);
+    const StretchAxis across =
+        AxisOf(dx, sx, src.clip.left - src.origin.x, src.clip.right - src.origin.x, true);
+    const StretchAxis down =
+        AxisOf(dy, sy, src.clip.top - src.origin.y, src.clip.bottom - src.origin.y, false);
+    if (across.visibleFirst >= across.visibleEnd || down.visibleFirst >= down.visibleEnd)
+        return TRUE; // the span lies wholly outside the source
+    const std::vector<int> columns = StretchMap(across);
+    const std::vector<int> rows = StretchMap(down);
     const PixelConverter convert(dst, *dstDc, src, *srcDc);
     if (CopyRows(dst, dx, dy, src, sx, sy, xs, ys, convert))
         return TRUE;
@@ -180,17 +168,18 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
     // Read everything first: source and destination may be the same surface.
     std::vector<Write> writes;
     RECT changed{dst.clip.right, dst.clip.bottom, dst.clip.left, dst.clip.top};
-    for (int j = 0; j < ys.destCount; ++j)
+    for (size_t j = 0; j < rows.size(); ++j)
     {
-        const int y = dy.start + dy.step * (ys.destFirst + j) + dst.origin.y;
-        const int syv =
-            sy.start + sy.step * (ys.sourceFirst + rows[static_cast<size_t>(j)]) + src.origin.y;
-        for (int i = 0; i < xs.destCount; ++i)
+        if (rows[j] < 0)
+            continue;
+        const int y = dy.start + dy.step * static_cast<int>(j) + dst.origin.y;
+        const int syv = sy.start + sy.step * rows[j] + src.origin.y;
+        for (size_t i = 0; i < columns.size(); ++i)
         {
-            const int x = dx.start + dx.step * (xs.destFirst + i) + dst.origin.x;
-            const int sxv = sx.start +
-                            sx.step * (xs.sourceFirst + columns[static_cast<size_t>(i)]) +
-                            src.origin.x;
+            if (columns[i] < 0)
+                continue;
+            const int x = dx.start + dx.step * static_cast<int>(i) + dst.origin.x;
+            const int sxv = sx.start + sx.step * columns[i] + src.origin.x;
             if (!InClip(dst.clip, x, y) || !InClip(src.clip, sxv, syv))
                 continue;
             writes.push_back({x, y, convert(ReadRaw(src.view, sxv, syv))});

@@ -22,8 +22,12 @@ void StoreDecoded(Surface& surface, const DecodedDib& decoded)
         {
             const auto i = static_cast<size_t>(y) * static_cast<size_t>(decoded.width) +
                            static_cast<size_t>(x);
-            if (decoded.written[i])
-                WriteColor(view, x, y, decoded.pixels[i]);
+            if (!decoded.written[i])
+                continue;
+            const COLORREF color = decoded.pixels[i];
+            // A 32-bpp bitmap keeps the unused byte of 32-bpp DIB pixels.
+            const std::uint32_t unused = view.bitsPerPixel == 32 ? color & 0xFF000000 : 0;
+            WriteRaw(view, x, y, EncodeColor(view, color) | unused);
         }
 }
 

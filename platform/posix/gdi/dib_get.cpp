@@ -55,11 +55,14 @@ public:
             std::equal(table.begin(), table.end(), source.palette.begin(), source.palette.end());
         if (bitCount == 1 && source.bitsPerPixel == 1)
             sameIndexes_ = true;
+        // A 32-bpp bitmap read as 8-8-8 at 32 bpp comes back as it is, its unused byte too.
+        sameRaw_ = bitCount == 32 && source.bitsPerPixel == 32 &&
+                   masks == std::array<DWORD, 3>{0xFF0000, 0x00FF00, 0x0000FF};
     }
 
     std::uint32_t operator()(std::uint32_t raw) const
     {
-        if (sameIndexes_)
+        if (sameIndexes_ || sameRaw_)
             return raw;
         const COLORREF color = DecodeColor(source_, raw);
         if (bitCount_ <= 8)
@@ -85,6 +88,7 @@ private:
     std::span<const COLORREF> table_;
     std::array<DWORD, 3> masks_;
     bool sameIndexes_ = false;
+    bool sameRaw_ = false;
 };
 
 void PutPixel(std::span<BYTE> row, int x, int bitCount, std::uint32_t value)

@@ -225,9 +225,12 @@ bool DecodeDib(const DibInfo& info, std::span<const BYTE> bits, int first, int l
             }
             else
                 pixel = pixels.U32().value_or(0);
+            const COLORREF unused =
+                info.bitCount == 32 && info.compression == BI_RGB ? pixel & 0xFF000000 : 0;
             out.Put(x, y,
                     RGB(Channel(pixel, info.masks[0]), Channel(pixel, info.masks[1]),
-                        Channel(pixel, info.masks[2])));
+                        Channel(pixel, info.masks[2])) |
+                        unused);
         }
     }
     return true;

@@ -37,6 +37,7 @@ bool ParseDibInfo(std::span<const BYTE> bytes, DibInfo& info);
 std::span<const BYTE> InfoBytes(const BITMAPINFO* info);
 
 // Pixels decoded from DIB bits, top-down; pixels a run-length stream skips stay unwritten.
+// Those of a 32-bpp BI_RGB DIB carry its unused byte in their top byte.
 struct DecodedDib
 {
     int width = 0;

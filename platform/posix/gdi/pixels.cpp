@@ -1,5 +1,6 @@
 // Pixel formats of device surfaces: 1 bpp monochrome, 4/8 bpp palette indexes, 16 bpp 5-6-5,
-// 24 bpp B,G,R and 32 bpp B,G,R,x.
+// 24 bpp B,G,R and 32 bpp B,G,R,x. The raw value of a 32-bpp pixel keeps its unused byte x, as
+// Windows keeps it; its colour ignores it.
 #include "pixels.h"
 #include "system_palette.h"
 
@@ -45,7 +46,8 @@ std::uint32_t ReadRaw(const PixelView& view, int x, int y)
                (view.bits[row + px * 3 + 2] << 16);
     default:
         return view.bits[row + px * 4] | (view.bits[row + px * 4 + 1] << 8) |
-               (view.bits[row + px * 4 + 2] << 16);
+               (view.bits[row + px * 4 + 2] << 16) |
+               (std::uint32_t{view.bits[row + px * 4 + 3]} << 24);
     }
 }
 
@@ -82,7 +84,7 @@ void WriteRaw(const PixelView& view, int x, int y, std::uint32_t raw)
         return;
     default:
         for (size_t i = 0; i < 4; ++i)
-            view.bits[row + px * 4 + i] = static_cast<std::uint8_t>(i < 3 ? raw >> (8 * i) : 0);
+            view.bits[row + px * 4 + i] = static_cast<std::uint8_t>(raw >> (8 * i));
         return;
     }
 }

@@ -29,8 +29,9 @@ DWORD CopyString(std::u16string_view text, LPWSTR buffer, DWORD nSize)
     return static_cast<DWORD>(count);
 }
 
-// Writes names as a list of strings ended by an empty one. When it does not fit, the last
-// string is cut and the list still ends in two terminators; the result is then nSize - 2.
+// Writes names as a list of strings ended by an empty one; an empty list is one terminator.
+// When the list fills the buffer or does not fit, the last string is cut where needed and the
+// list ends in two terminators; the result is then nSize - 2, as Windows reports both cases.
 DWORD CopyList(const std::vector<std::u16string_view>& names, LPWSTR buffer, DWORD nSize)
 {
     if (buffer == nullptr || nSize == 0)
@@ -41,12 +42,10 @@ DWORD CopyList(const std::vector<std::u16string_view>& names, LPWSTR buffer, DWO
         list += name;
         list += u'\0';
     }
-    if (list.size() + 1 <= nSize)
+    if (list.size() + 1 < nSize || list.empty())
     {
         std::memcpy(buffer, list.data(), list.size() * sizeof(WCHAR));
         buffer[list.size()] = 0;
-        if (list.empty() && nSize > 1)
-            buffer[1] = 0;
         return static_cast<DWORD>(list.size());
     }
     if (nSize < 2)
@@ -67,11 +66,13 @@ DWORD CopyDefault(LPCWSTR lpDefault, LPWSTR buffer, DWORD nSize)
                       buffer, nSize);
 }
 
+// A section named "" is left out: an empty name would end the list.
 std::vector<std::u16string_view> SectionNames(const ProfileFile& file)
 {
     std::vector<std::u16string_view> names;
     for (const ProfileSection& section : file.sections)
-        names.push_back(section.name);
+        if (!section.name.empty())
+            names.push_back(section.name);
     return names;
 }
 
@@ -88,6 +89,14 @@ std::vector<std::u16string_view> KeyNames(const ProfileSection* section)
             names.push_back(entry.key);
     }
     return names;
+}
+
+// An empty name finds nothing, not even a "[]" section, as on Windows.
+const ProfileSection* FindNamedSection(const ProfileFile& file, LPCWSTR lpAppName)
+{
+    if (posix::kernel::TrimBlanks(lpAppName).empty())
+        return nullptr;
+    return file.FindSection(lpAppName);
 }
 
 const std::u16string* FindValue(const ProfileSection* section, std::u16string_view key)
@@ -134,7 +143,7 @@ DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCW
     }
     if (lpAppName == nullptr)
         return CopyList(SectionNames(*file), lpReturnedString, nSize);
-    const ProfileSection* section = file->FindSection(lpAppName);
+    const ProfileSection* section = FindNamedSection(*file, lpAppName);
     if (lpKeyName == nullptr)
         return CopyList(KeyNames(section), lpReturnedString, nSize);
     if (const std::u16string* value = FindValue(section, lpKeyName))
@@ -152,7 +161,7 @@ UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDef
     const auto file = LoadProfile(lpFileName);
     if (!file)
         return static_cast<UINT>(nDefault);
-    const std::u16string* value = FindValue(file->FindSection(lpAppName), lpKeyName);
+    const std::u16string* value = FindValue(FindNamedSection(*file, lpAppName), lpKeyName);
     if (value == nullptr || value->empty())
         return static_cast<UINT>(nDefault);
     return static_cast<UINT>(_wtol(value->c_str()));
