@@ -89,21 +89,20 @@ private:
 // moved with memmove (the source and destination may be the same surface). False when the
 // copy is not of that kind.
 bool CopyRows(const DcSurface& dst, const Edge& dx, const Edge& dy, const DcSurface& src,
-              const Edge& sx, const Edge& sy, const Span& xs, const Span& ys,
+              const Edge& sx, const Edge& sy, const StretchAxis& across, const StretchAxis& down,
               const PixelConverter& convert)
 {
     if (!convert.Identity() || dst.view.bitsPerPixel < 8 || dx.step < 0 || dy.step < 0 ||
-        sx.step < 0 || sy.step < 0 || xs.destCount != xs.sourceCount ||
-        ys.destCount != ys.sourceCount || xs.destFirst != xs.sourceFirst ||
-        ys.destFirst != ys.sourceFirst)
+        sx.step < 0 || sy.step < 0 || across.destCount != across.sourceCount ||
+        down.destCount != down.sourceCount)
         return false;
-    // Destination span, cut to its clip; the source span follows it (already inside its own).
-    int x = dx.start + xs.destFirst + dst.origin.x;
-    int y = dy.start + ys.destFirst + dst.origin.y;
-    int sxv = sx.start + xs.sourceFirst + src.origin.x;
-    int syv = sy.start + ys.sourceFirst + src.origin.y;
-    int width = xs.destCount;
-    int height = ys.destCount;
+    // The visible span, cut to the destination's clip; the source span follows it.
+    int x = dx.start + across.visibleFirst + dst.origin.x;
+    int y = dy.start + down.visibleFirst + dst.origin.y;
+    int sxv = sx.start + across.visibleFirst + src.origin.x;
+    int syv = sy.start + down.visibleFirst + src.origin.y;
+    int width = across.visibleEnd - across.visibleFirst;
+    int height = down.visibleEnd - down.visibleFirst;
     const int cutLeft = std::max<int>(0, dst.clip.left - x);
     const int cutTop = std::max<int>(0, dst.clip.top - y);
     x += cutLeft;
@@ -159,11 +158,11 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
         AxisOf(dy, sy, src.clip.top - src.origin.y, src.clip.bottom - src.origin.y, false);
     if (across.visibleFirst >= across.visibleEnd || down.visibleFirst >= down.visibleEnd)
         return TRUE; // the span lies wholly outside the source
+    const PixelConverter convert(dst, *dstDc, src, *srcDc);
+    if (CopyRows(dst, dx, dy, src, sx, sy, across, down, convert))
+        return TRUE;
     const std::vector<int> columns = StretchMap(across);
     const std::vector<int> rows = StretchMap(down);
-    const PixelConverter convert(dst, *dstDc, src, *srcDc);
-    if (CopyRows(dst, dx, dy, src, sx, sy, xs, ys, convert))
-        return TRUE;
 
     // Read everything first: source and destination may be the same surface.
     std::vector<Write> writes;

@@ -119,13 +119,9 @@ void StoreDibRows(Surface& surface, const DibInfo& info, std::span<const BYTE> b
                     PutRaw(out, bytes, x, EncodeColor(view, RGB(p[2], p[1], p[0])));
             }
             break;
-        default: // 32, B,G,R,x
-            if (rgbToRgb)
-            {
+        default:          // 32, B,G,R,x
+            if (rgbToRgb) // the unused byte too, as Windows keeps it
                 std::memcpy(out, in, static_cast<std::size_t>(width) * 4);
-                for (int x = 0; x < width; ++x)
-                    out[4 * x + 3] = 0;
-            }
             else
                 for (int x = 0; x < width; ++x)
                 {
