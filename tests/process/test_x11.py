@@ -142,14 +142,12 @@ class Input(X11Test):
         wid, x, y, w, h, _, _ = self.shown_splash(server, program)
         before = time.monotonic()  # the event comes after this, before act returns
         act(x + w // 2, y + h // 2)
-        acted = time.monotonic()
-        while not server.region_is_black(x, y, w, h):
-            self.assertLess(time.monotonic() - acted, HIDE_WITHIN_S, "the splash stays up")
-        hidden = time.monotonic() - acted
+        hidden_ms = server.wait_black(x, y, w, h, int(HIDE_WITHIN_S * 1000))
+        self.assertIsNotNone(hidden_ms, f"the splash stays up {HIDE_WITHIN_S} s after the input")
         self.assertTrue(program.running(), "the program ended before the splash was seen gone")
         self.assertEqual(server.splash_windows(), [])
         self.assertEndsByItself(program)
-        self.assertGreaterEqual(time.monotonic() - before, DISMISS_WAIT_S, hidden)
+        self.assertGreaterEqual(time.monotonic() - before, DISMISS_WAIT_S, hidden_ms)
 
     def test_a_real_click_on_the_splash_hides_it_at_once(self):
         for button in (1, 3):

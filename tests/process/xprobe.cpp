@@ -1,5 +1,7 @@
 // A small X client for the tests that run the program under Xvfb:
 //   xprobe shot FILE            the root window as a binary PPM
+//   xprobe black X Y W H MS     waits at most MS ms for the rectangle of the screen to be all
+//                               black; prints the ms it took, or exits 3 when it stays not so
 //   xprobe windows              the mapped children of the root, one a line:
 //                               id x y width height override-redirect class
 //   xprobe focus                the window that has the keyboard focus
@@ -13,6 +15,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,8 +34,9 @@ using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: xprobe shot FILE | windows | focus | workarea X Y W H | "
-                         "monitor NAME X Y W H PRIMARY | cover X Y W H\n");
+    std::fprintf(
+        stderr, "usage: xprobe shot FILE | black X Y W H MS | windows | focus | workarea X Y W H | "
+                "monitor NAME X Y W H PRIMARY | cover X Y W H\n");
     return 2;
 }
 
@@ -88,6 +92,39 @@ int Shot(Display* d, const char* path)
     }
     XDestroyImage(image);
     return std::fclose(out) == 0 ? 0 : 1;
+}
+
+bool RegionIsBlack(Display* d, const int* v)
+{
+    XImage* image = XGetImage(d, DefaultRootWindow(d), v[0], v[1], static_cast<unsigned>(v[2]),
+                              static_cast<unsigned>(v[3]), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    bool black = true;
+    for (int y = 0; y < image->height && black; ++y)
+        for (int x = 0; x < image->width && black; ++x)
+            black = XGetPixel(image, x, y) == 0;
+    XDestroyImage(image);
+    return black;
+}
+
+int WaitBlack(Display* d, char** numbers)
+{
+    int v[5];
+    for (int i = 0; i < 5; ++i)
+        v[i] = static_cast<int>(std::strtol(numbers[i], nullptr, 10));
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&]
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    while (!RegionIsBlack(d, v))
+        if (elapsed() > v[4])
+            return 3;
+    std::printf("%lld\n", static_cast<long long>(elapsed()));
+    return 0;
 }
 
 int Windows(Display* d)
@@ -196,6 +233,8 @@ int main(int argc, char** argv)
     const std::string what = argv[1];
     if (what == "shot" && argc == 3)
         return Shot(display.get(), argv[2]);
+    if (what == "black" && argc == 7)
+        return WaitBlack(display.get(), argv + 2);
     if (what == "windows" && argc == 2)
         return Windows(display.get());
     if (what == "focus" && argc == 2)

@@ -131,13 +131,17 @@ class XServer:
     def screenshot(self):
         return picture_from_ppm(self.screenshot_bytes())
 
-    def region_is_black(self, x, y, width, height):
-        """Whether the screen is black inside the rectangle; quick enough to poll."""
-        data = self.screenshot_bytes()
-        header, pixels = ppm_parts(data)
-        screen_width = header[0]
-        return not any(pixels[3 * (screen_width * row + x): 3 * (screen_width * row + x + width)]
-                       .strip(b"\0") for row in range(y, y + height))
+    def wait_black(self, x, y, width, height, timeout_ms):
+        """Ms until the rectangle of the screen is all black (watched in a tight loop by the
+        probe), or None when it stays not so for timeout_ms."""
+        r = subprocess.run([os.environ["XPROBE_EXE"], "black",
+                            *map(str, (x, y, width, height, timeout_ms))],
+                           env=self.env(), capture_output=True, text=True, timeout=60)
+        if r.returncode == 3:
+            return None
+        if r.returncode != 0:
+            raise AssertionError(f"xprobe black: {r.stderr}")
+        return int(r.stdout)
 
     # ---- acting ----
 
