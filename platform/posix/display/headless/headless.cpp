@@ -14,6 +14,7 @@
 #include <cstring>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace posix::display
 {
@@ -47,9 +48,7 @@ RECT HeadlessBackend::WorkArea() const
 
 HeadlessBackend::Shown* HeadlessBackend::FindShown(HWND hwnd)
 {
-    auto it =
-        std::find_if(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.hwnd == hwnd; });
-    return it == shown_.end() ? nullptr : &*it;
+    return const_cast<Shown*>(std::as_const(*this).Find(hwnd));
 }
 
 void HeadlessBackend::Raise(std::size_t index)
@@ -265,7 +264,9 @@ void HeadlessBackend::ReadEvents(const InputSink& sink)
 
 const HeadlessBackend::Shown* HeadlessBackend::Find(HWND hwnd) const
 {
-    return const_cast<HeadlessBackend*>(this)->FindShown(hwnd);
+    auto it =
+        std::find_if(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.hwnd == hwnd; });
+    return it == shown_.end() ? nullptr : &*it;
 }
 
 std::unique_ptr<Backend> CreateHeadless(const ScreenMode& mode)
