@@ -42,16 +42,14 @@ class X11Test(ProgramTest):
         deadline = time.monotonic() + SHOW_TIMEOUT_S
         while time.monotonic() < deadline:
             windows = server.splash_windows()
-            if windows:
-                _, x, y, w, h, _, _ = windows[0]
-                if server.screenshot().crop(x, y, x + w, y + h).bounds() is not None:
-                    return windows[0]
+            if windows and server.bounds() is not None:
+                return windows[0]
             self.assertTrue(program.running(), program.describe())
             time.sleep(0.05)
         self.fail(f"the splash did not appear; windows: {server.windows()}")
 
-    def assertShowsPictureAt(self, screen, picture, x, y):
-        shown = screen.crop(x, y, x + picture.width, y + picture.height)
+    def assertShowsPictureAt(self, server, picture, x, y):
+        shown = server.screenshot(x, y, picture.width, picture.height)
         wrong = sum(a != b for ra, rb in zip(shown.rows, picture.rows) for a, b in zip(ra, rb))
         self.assertEqual(wrong, 0, f"{wrong} pixels differ from the built-in picture")
 
@@ -78,9 +76,8 @@ class OnScreen(X11Test):
                 self.assertTrue(override, "the splash is left to a window manager")
                 # The hidden main frame is not mapped: the splash is the only window.
                 self.assertEqual([win[0] for win in server.windows()], [wid])
-                screen = server.screenshot()
-                self.assertEqual(screen.bounds(), (x, y, x + w, y + h))
-                self.assertShowsPictureAt(screen, picture, x, y)
+                self.assertEqual(server.bounds(), (x, y, x + w, y + h))
+                self.assertShowsPictureAt(server, picture, x, y)
                 self.assertEqual(server.focus(), wid, "the splash does not have the focus")
                 program.ctl("close")
                 self.assertEndsByItself(program)
@@ -95,9 +92,9 @@ class OnScreen(X11Test):
             self.addCleanup(cover.wait)
             self.addCleanup(cover.stdin.close)
             time.sleep(0.3)  # time for the program to restack
-            screen = server.screenshot()
-            self.assertShowsPictureAt(screen, picture, x, y)
-            self.assertEqual(screen.rows[0][0], (255, 255, 255), "the covering window is not up")
+            self.assertShowsPictureAt(server, picture, x, y)
+            self.assertEqual(server.screenshot(0, 0, 1, 1).rows[0][0], (255, 255, 255),
+                             "the covering window is not up")
             program.ctl("close")
             self.assertEndsByItself(program)
 

@@ -1,5 +1,7 @@
 // A small X client for the tests that run the program under Xvfb:
-//   xprobe shot FILE            the root window as a binary PPM
+//   xprobe shot FILE [X Y W H]  the root window, or that part of it, as a binary PPM
+//   xprobe bounds               the bounding box of the screen's pixels that are not black:
+//                               "left top right bottom", or "none"
 //   xprobe black X Y W H MS     waits at most MS ms for the rectangle of the screen to be all
 //                               black; prints the ms it took, or exits 3 when it stays not so
 //   xprobe windows              the mapped children of the root, one a line:
@@ -15,12 +17,14 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -34,19 +38,33 @@ using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
 int Usage()
 {
-    std::fprintf(
-        stderr, "usage: xprobe shot FILE | black X Y W H MS | windows | focus | workarea X Y W H | "
-                "monitor NAME X Y W H PRIMARY | cover X Y W H\n");
+    std::fprintf(stderr, "usage: xprobe shot FILE [X Y W H] | bounds | black X Y W H MS | windows "
+                         "| focus | workarea X Y W H | "
+                         "monitor NAME X Y W H PRIMARY | cover X Y W H\n");
     return 2;
 }
 
-int Shot(Display* d, const char* path)
+// The root window's pixels inside the rectangle (the whole screen when width is 0).
+XImage* RootImage(Display* d, int x, int y, int width, int height)
 {
     const Window root = DefaultRootWindow(d);
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(d, root, &attributes);
-    XImage* image = XGetImage(d, root, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (width == 0)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(d, root, &attributes);
+        width = attributes.width;
+        height = attributes.height;
+    }
+    return XGetImage(d, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                     AllPlanes, ZPixmap);
+}
+
+int Shot(Display* d, const char* path, char** rect)
+{
+    int v[4] = {0, 0, 0, 0};
+    for (int i = 0; rect != nullptr && i < 4; ++i)
+        v[i] = static_cast<int>(std::strtol(rect[i], nullptr, 10));
+    XImage* image = RootImage(d, v[0], v[1], v[2], v[3]);
     if (image == nullptr)
         return 1;
     FILE* out = std::fopen(path, "wb");
@@ -94,10 +112,32 @@ int Shot(Display* d, const char* path)
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
+int Bounds(Display* d)
+{
+    XImage* image = RootImage(d, 0, 0, 0, 0);
+    if (image == nullptr)
+        return 1;
+    int left = image->width, top = image->height, right = 0, bottom = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            if (XGetPixel(image, x, y) != 0)
+            {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+    XDestroyImage(image);
+    if (right == 0)
+        std::printf("none\n");
+    else
+        std::printf("%d %d %d %d\n", left, top, right, bottom);
+    return 0;
+}
+
 bool RegionIsBlack(Display* d, const int* v)
 {
-    XImage* image = XGetImage(d, DefaultRootWindow(d), v[0], v[1], static_cast<unsigned>(v[2]),
-                              static_cast<unsigned>(v[3]), AllPlanes, ZPixmap);
+    XImage* image = RootImage(d, v[0], v[1], v[2], v[3]);
     if (image == nullptr)
         return false;
     bool black = true;
@@ -121,8 +161,11 @@ int WaitBlack(Display* d, char** numbers)
             .count();
     };
     while (!RegionIsBlack(d, v))
+    {
         if (elapsed() > v[4])
             return 3;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     std::printf("%lld\n", static_cast<long long>(elapsed()));
     return 0;
 }
@@ -231,8 +274,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string what = argv[1];
-    if (what == "shot" && argc == 3)
-        return Shot(display.get(), argv[2]);
+    if (what == "shot" && (argc == 3 || argc == 7))
+        return Shot(display.get(), argv[2], argc == 7 ? argv + 3 : nullptr);
+    if (what == "bounds" && argc == 2)
+        return Bounds(display.get());
     if (what == "black" && argc == 7)
         return WaitBlack(display.get(), argv + 2);
     if (what == "windows" && argc == 2)

@@ -121,15 +121,18 @@ class XServer:
     def focus(self):
         return int(self.probe("focus").strip(), 16)
 
-    def screenshot_bytes(self):
+    def screenshot(self, x=0, y=0, width=0, height=0):
+        """The screen, or the rectangle of it, as a Picture."""
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "root.ppm")
-            self.probe("shot", path)
+            self.probe("shot", path, *((x, y, width, height) if width else ()))
             with open(path, "rb") as f:
-                return f.read()
+                return picture_from_ppm(f.read())
 
-    def screenshot(self):
-        return picture_from_ppm(self.screenshot_bytes())
+    def bounds(self):
+        """(left, top, right, bottom) of the screen's pixels that are not black, or None."""
+        out = self.probe("bounds").split()
+        return None if out == ["none"] else tuple(map(int, out))
 
     def wait_black(self, x, y, width, height, timeout_ms):
         """Ms until the rectangle of the screen is all black (watched in a tight loop by the
