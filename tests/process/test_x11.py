@@ -83,6 +83,23 @@ class OnScreen(X11Test):
                 self.assertEndsByItself(program)
                 program.stop()
 
+    def test_the_first_frame_of_the_window_is_the_picture(self):
+        # On a patterned root an unpainted window would show the pattern (or garbage).
+        for case, extra in (("shared memory", []), ("XPutImage", ["-extension", "MIT-SHM"])):
+            with self.subTest(case), XServer(extra=extra, black_root=False) as server:
+                seen = server.first_sight(int(SHOW_TIMEOUT_S * 1000))
+                program = self.start_on(server)
+                first = seen()
+                self.assertIsNotNone(first, "the splash did not appear")
+                picture = built_in_picture()
+                self.assertEqual((first.width, first.height), (picture.width, picture.height))
+                wrong = sum(a != b for ra, rb in zip(first.rows, picture.rows)
+                            for a, b in zip(ra, rb))
+                self.assertEqual(wrong, 0, f"the first frame differs in {wrong} pixels")
+                program.ctl("close")
+                self.assertEndsByItself(program)
+                program.stop()
+
     def test_an_ordinary_window_mapped_afterwards_stays_below(self):
         with XServer() as server:
             picture = built_in_picture()

@@ -4,6 +4,9 @@
 //                               "left top right bottom", or "none"
 //   xprobe black X Y W H MS     waits at most MS ms for the rectangle of the screen to be all
 //                               black; prints the ms it took, or exits 3 when it stays not so
+//   xprobe appear FILE MS       waits at most MS ms for a window of class SplashWnd to be
+//                               viewable and at once writes what the screen shows of it as a
+//                               binary PPM (exits 3 when none appears)
 //   xprobe windows              the mapped children of the root, one a line:
 //                               id x y width height override-redirect class
 //   xprobe focus                the window that has the keyboard focus
@@ -38,9 +41,11 @@ using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: xprobe shot FILE [X Y W H] | bounds | black X Y W H MS | windows "
-                         "| focus | workarea X Y W H | "
-                         "monitor NAME X Y W H PRIMARY | cover X Y W H\n");
+    std::fprintf(
+        stderr,
+        "usage: xprobe shot FILE [X Y W H] | bounds | appear FILE MS | black X Y W H MS | windows "
+        "| focus | workarea X Y W H | "
+        "monitor NAME X Y W H PRIMARY | cover X Y W H\n");
     return 2;
 }
 
@@ -59,14 +64,9 @@ XImage* RootImage(Display* d, int x, int y, int width, int height)
                      AllPlanes, ZPixmap);
 }
 
-int Shot(Display* d, const char* path, char** rect)
+// Writes the image as a binary PPM and frees it.
+int WritePpm(XImage* image, const char* path)
 {
-    int v[4] = {0, 0, 0, 0};
-    for (int i = 0; rect != nullptr && i < 4; ++i)
-        v[i] = static_cast<int>(std::strtol(rect[i], nullptr, 10));
-    XImage* image = RootImage(d, v[0], v[1], v[2], v[3]);
-    if (image == nullptr)
-        return 1;
     FILE* out = std::fopen(path, "wb");
     if (out == nullptr)
     {
@@ -110,6 +110,57 @@ int Shot(Display* d, const char* path, char** rect)
     }
     XDestroyImage(image);
     return std::fclose(out) == 0 ? 0 : 1;
+}
+
+int Shot(Display* d, const char* path, char** rect)
+{
+    int v[4] = {0, 0, 0, 0};
+    for (int i = 0; rect != nullptr && i < 4; ++i)
+        v[i] = static_cast<int>(std::strtol(rect[i], nullptr, 10));
+    XImage* image = RootImage(d, v[0], v[1], v[2], v[3]);
+    if (image == nullptr)
+        return 1;
+    return WritePpm(image, path);
+}
+
+// The first viewable child of the root of that class, with its rectangle; 0 when none.
+Window FindViewable(Display* d, const char* wanted, XWindowAttributes& found)
+{
+    Window root = 0, parent = 0, result = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0)
+        return 0;
+    for (unsigned i = 0; i < count && result == 0; ++i)
+    {
+        XWindowAttributes a{};
+        XClassHint hint{};
+        if (XGetWindowAttributes(d, children[i], &a) == 0 || a.map_state != IsViewable ||
+            XGetClassHint(d, children[i], &hint) == 0)
+            continue;
+        if (hint.res_class != nullptr && std::strcmp(hint.res_class, wanted) == 0)
+        {
+            result = children[i];
+            found = a;
+        }
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return result;
+}
+
+int Appear(Display* d, const char* path, const char* ms)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::strtol(ms, nullptr, 10));
+    XWindowAttributes a{};
+    while (FindViewable(d, "SplashWnd", a) == 0)
+        if (std::chrono::steady_clock::now() > deadline)
+            return 3;
+    XImage* image = RootImage(d, a.x, a.y, a.width, a.height);
+    return image == nullptr ? 1 : WritePpm(image, path);
 }
 
 int Bounds(Display* d)
@@ -278,6 +329,8 @@ int main(int argc, char** argv)
         return Shot(display.get(), argv[2], argc == 7 ? argv + 3 : nullptr);
     if (what == "bounds" && argc == 2)
         return Bounds(display.get());
+    if (what == "appear" && argc == 4)
+        return Appear(display.get(), argv[2], argv[3]);
     if (what == "black" && argc == 7)
         return WaitBlack(display.get(), argv + 2);
     if (what == "windows" && argc == 2)

@@ -34,9 +34,9 @@ class XServer:
     """Xvfb with the given screens ("WxHxD" each), side by side under Xinerama when there
     are several; extra arguments go to Xvfb as they are."""
 
-    def __init__(self, screens=("1024x768x24",), extra=()):
+    def __init__(self, screens=("1024x768x24",), extra=(), black_root=True):
         require("Xvfb", "xdotool")
-        self.screens, self.extra = list(screens), list(extra)
+        self.screens, self.extra, self.black_root = list(screens), list(extra), black_root
         self.proc = None
         self.log = None
         self.display = None
@@ -50,7 +50,9 @@ class XServer:
 
     def start(self):
         read_fd, write_fd = os.pipe()
-        args = ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset", "-br"]
+        args = ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset"]
+        if self.black_root:
+            args.append("-br")  # else the server's grey weave
         for i, screen in enumerate(self.screens):
             args += ["-screen", str(i), screen]
         if len(self.screens) > 1:
@@ -128,6 +130,24 @@ class XServer:
             self.probe("shot", path, *((x, y, width, height) if width else ()))
             with open(path, "rb") as f:
                 return picture_from_ppm(f.read())
+
+    def first_sight(self, timeout_ms):
+        """What the screen shows of the splash window the moment it is first seen viewable,
+        as a Picture; None when it does not appear in time. Start it before the program."""
+        folder = tempfile.mkdtemp()
+        path = os.path.join(folder, "first.ppm")
+        proc = subprocess.Popen([os.environ["XPROBE_EXE"], "appear", path, str(timeout_ms)],
+                                env=self.env(), stdout=subprocess.DEVNULL)
+
+        def result():
+            try:
+                if proc.wait(timeout=timeout_ms / 1000 + 30) != 0:
+                    return None
+                with open(path, "rb") as f:
+                    return picture_from_ppm(f.read())
+            finally:
+                shutil.rmtree(folder, ignore_errors=True)
+        return result
 
     def bounds(self):
         """(left, top, right, bottom) of the screen's pixels that are not black, or None."""

@@ -1,6 +1,7 @@
 // Implements the display seam on an X server through Xlib. A shown top-level window becomes
 // an override-redirect X window at exactly its Win32 rectangle, made and mapped when it is
-// first painted (or when the loop is about to wait), so nothing shows before its picture;
+// first painted (or when the loop is about to wait) with its picture as background, so
+// nothing else ever shows in it;
 // pixels go to the server over MIT-SHM when it offers it, else with XPutImage; exposure is
 // repainted from the window's surface; presses, keys and motion come back as InputEvents.
 // It does not keep an image of the whole screen (the screen DC draws nothing), and it does
@@ -105,7 +106,7 @@ private:
     void RaiseTopMost();
     bool MakeTransfer(X11Window& window);
     void DropTransfer(X11Window& window);
-    void Put(X11Window& window, const RECT& rect);
+    void Put(X11Window& window, const RECT& rect, ::Drawable target);
     void Translate(XEvent& event, const InputSink& sink);
 
     X11State state_;
@@ -203,21 +204,29 @@ void X11Backend::Map(X11Window& window)
 {
     if (window.xid != 0 || state_.lost || window.pixels.bits.empty())
         return;
+    ::Display* d = state_.display;
+    const auto width = static_cast<unsigned>(window.pixels.width);
+    const auto height = static_cast<unsigned>(window.pixels.height);
+    // The root has the default depth, as every window here.
+    if (state_.gc == nullptr)
+        state_.gc = XCreateGC(d, state_.root, 0, nullptr);
+    // The picture as it stands becomes the window's background before the window maps: the
+    // server shows it from the first frame, however long the transfer takes.
+    const Pixmap picture =
+        XCreatePixmap(d, state_.root, width, height, static_cast<unsigned>(state_.format.depth));
+    Put(window, RECT{0, 0, window.pixels.width, window.pixels.height}, picture);
     XSetWindowAttributes attributes{};
-    // No background: the server paints nothing of its own before the picture arrives.
-    attributes.background_pixmap = None;
+    attributes.background_pixmap = picture;
     attributes.border_pixel = 0;
     attributes.colormap = state_.colormap;
     attributes.override_redirect = True;
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
                             KeyReleaseMask | PointerMotionMask;
     window.xid = XCreateWindow(
-        state_.display, state_.root, window.rect.left, window.rect.top,
-        static_cast<unsigned>(window.pixels.width), static_cast<unsigned>(window.pixels.height), 0,
-        state_.format.depth, InputOutput, state_.visual,
+        d, state_.root, window.rect.left, window.rect.top, width, height, 0, state_.format.depth,
+        InputOutput, state_.visual,
         CWBackPixmap | CWBorderPixel | CWColormap | CWOverrideRedirect | CWEventMask, &attributes);
-    if (state_.gc == nullptr)
-        state_.gc = XCreateGC(state_.display, window.xid, 0, nullptr);
+    XFreePixmap(d, picture); // the window keeps it while it is its background
     SetProperties(window);
     XMapRaised(state_.display, window.xid);
     if (!window.topMost)
@@ -304,12 +313,12 @@ void X11Backend::DropTransfer(X11Window& window)
     window.converted.clear();
 }
 
-void X11Backend::Put(X11Window& window, const RECT& changed)
+void X11Backend::Put(X11Window& window, const RECT& changed, ::Drawable target)
 {
     const RECT rect{std::max<LONG>(changed.left, 0), std::max<LONG>(changed.top, 0),
                     std::min<LONG>(changed.right, window.pixels.width),
                     std::min<LONG>(changed.bottom, window.pixels.height)};
-    if (state_.lost || window.xid == 0 || rect.left >= rect.right || rect.top >= rect.bottom ||
+    if (state_.lost || target == 0 || rect.left >= rect.right || rect.top >= rect.bottom ||
         !MakeTransfer(window))
         return;
     XImage& image = *window.image;
@@ -330,10 +339,10 @@ void X11Backend::Put(X11Window& window, const RECT& changed)
     const auto width = static_cast<unsigned>(rect.right - rect.left);
     const auto height = static_cast<unsigned>(rect.bottom - rect.top);
     if (window.usesShm)
-        XShmPutImage(state_.display, window.xid, state_.gc, &image, rect.left, rect.top, rect.left,
+        XShmPutImage(state_.display, target, state_.gc, &image, rect.left, rect.top, rect.left,
                      rect.top, width, height, False);
     else
-        XPutImage(state_.display, window.xid, state_.gc, &image, rect.left, rect.top, rect.left,
+        XPutImage(state_.display, target, state_.gc, &image, rect.left, rect.top, rect.left,
                   rect.top, width, height);
 }
 
@@ -342,8 +351,12 @@ void X11Backend::PresentWindow(HWND hwnd, const RECT& rect)
     X11Window* window = Find(hwnd);
     if (window == nullptr)
         return;
-    Map(*window);
-    Put(*window, rect);
+    if (window->xid == 0)
+    {
+        Map(*window); // with these pixels as its background
+        return;
+    }
+    Put(*window, rect, window->xid);
 }
 
 void X11Backend::ShowWindow(HWND hwnd, const RECT& rect, bool topMost)
@@ -443,7 +456,8 @@ void X11Backend::Translate(XEvent& event, const InputSink& sink)
         if (X11Window* window = FindX(event.xexpose.window))
             Put(*window,
                 RECT{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                     event.xexpose.y + event.xexpose.height});
+                     event.xexpose.y + event.xexpose.height},
+                window->xid);
         return;
     case ButtonPress:
     case ButtonRelease:
@@ -511,7 +525,7 @@ void X11Backend::ReadEvents(const InputSink& sink)
             if (window.usesShm)
             {
                 DropTransfer(window);
-                Put(window, RECT{0, 0, window.pixels.width, window.pixels.height});
+                Put(window, RECT{0, 0, window.pixels.width, window.pixels.height}, window.xid);
             }
     }
     if (state_.lost && !state_.lostReported)
