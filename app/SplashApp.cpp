@@ -2,6 +2,7 @@
 
 #include "HostMessages.h"
 #include "MainFrm.h"
+#include "Settings.h"
 #include "SplashWnd.h"
 #include "resource.h"
 
@@ -41,7 +42,9 @@ BOOL CSplashApp::InitInstance()
     m_bInitialized = TRUE;
     m_nCmdShow = SW_HIDE;
 
-    // No picture is configured yet ("SplashWnd" is not read): the built-in picture shows.
+    const CString strSettingsPath = GetSettingsFilePath();
+    // Whatever becomes of the picture, start-up goes on.
+    LoadSplashPicture(strSettingsPath);
 
     CObject* pObject = CMainFrame::classCMainFrame.CreateObject();
     if (pObject == nullptr)

@@ -12,6 +12,9 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     int ExitInstance() override;
 
+    // Start-up: reads the picture named in the settings file into the loaded splash image.
+    void LoadSplashPicture(const CString& strSettingsPath);
+
     BOOL m_bInitialized;     // the main window class is registered
     HBITMAP m_hSplashBitmap; // device bitmap of the configured picture, or null
     RGBQUAD m_colorTable[256];

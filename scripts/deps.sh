@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given kinds of work need, when they are missing.
 #   scripts/deps.sh build       compiler, CMake, Python (resource generation), X11 libraries
-#   scripts/deps.sh test        build + GoogleTest, Xvfb and the X tools the tests drive it with
+#   scripts/deps.sh test        build + GoogleTest, Pillow and ImageMagick (test fixtures), Xvfb
+#                               and the X tools the tests drive it with
 #   scripts/deps.sh windows     MinGW-w64 cross compiler and resource compiler
 set -euo pipefail
 
@@ -10,7 +11,8 @@ packages=()
 for kind in "$@"; do
     case "$kind" in
         build) packages+=(g++ cmake make python3 "${x11[@]}") ;;
-        test) packages+=(g++ cmake make python3 libgtest-dev "${x11[@]}" xvfb xdotool x11-utils) ;;
+        test) packages+=(g++ cmake make python3 libgtest-dev python3-pil imagemagick "${x11[@]}"
+                         xvfb xdotool x11-utils) ;;
         windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64) ;;
         *) echo "deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
     esac

@@ -26,17 +26,26 @@ case "${SPLASHWND_DISPLAY:-}" in
         # (the splash is painted by then), a copy keeps the screen with the splash on it.
         shot="$PWD/build/default/splash-screen.bmp"
         export SPLASHWND_SCREENSHOT="$PWD/build/default/screen-live.bmp"
+        # A private endpoint folder: the program answers only the splashctl printed below.
         export SPLASHWND_ENDPOINT_DIR
         SPLASHWND_ENDPOINT_DIR=$(mktemp -d)
         trap 'rm -rf "$SPLASHWND_ENDPOINT_DIR"' EXIT
         rm -f "$shot" "$SPLASHWND_SCREENSHOT"
         echo "No display: SplashWnd runs on a virtual screen (${SPLASHWND_DISPLAY})."
+        printf 'To close it: SPLASHWND_ENDPOINT_DIR=%q %q close\n' "$SPLASHWND_ENDPOINT_DIR" \
+            "$PWD/build/default/tools/splashctl/splashctl"
         ;;
 esac
 
 if [ -z "$shot" ]; then
     echo "SplashWnd shows its splash on the X display ${DISPLAY:-(none)}."
 fi
+
+# A program started in the background ignores Ctrl-C; it is passed on as SIGTERM, which ends
+# it at once and removes its endpoint.
+pid=""
+pass_on() { [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null || true; }
+trap pass_on INT TERM HUP
 
 start=$(date +%s%N)
 "$exe" &
@@ -45,6 +54,10 @@ if [ -n "$shot" ] && build/default/tools/splashctl/splashctl wait --timeout 1000
     cp "$SPLASHWND_SCREENSHOT" "$shot" && echo "The screen with the splash on it: $shot"
 fi
 status=0
-wait "$pid" || status=$?
+# A trapped signal interrupts wait; wait again until the program has really ended.
+while :; do
+    wait "$pid" && status=0 || status=$?
+    kill -0 "$pid" 2>/dev/null || break
+done
 end=$(date +%s%N)
 echo "SplashWnd ended with status $status after $(((end - start) / 1000000)) ms."

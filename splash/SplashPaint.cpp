@@ -26,8 +26,9 @@ void BlitSelected(CDC& dc, CDC& dcMem, HGDIOBJ hBitmap, int nWidth, int nHeight)
 // mode set in the memory context, is what the window shows.
 void PaintFilePicture(CDC& dc, CDC& dcMem, const CSplashApp& app)
 {
-    const int nWidth = app.m_bmi.bmiHeader.biWidth;
-    const int nHeight = app.m_bmi.bmiHeader.biHeight;
+    const SIZE size = FilePictureSize(app.m_bmi.bmiHeader);
+    const int nWidth = size.cx;
+    const int nHeight = size.cy;
     const RECT rcPicture{0, 0, nWidth, nHeight};
 
     CBitmap bmScratch;

@@ -113,9 +113,10 @@ BOOL CSplashWnd::Create(CWnd* pParentWnd)
     const CSplashApp* pApp = GetSplashApp();
     if (pApp->m_hSplashBitmap != nullptr)
     {
-        // Taken as stored: a top-down picture's negative height is not corrected.
-        nWidth = pApp->m_bmi.bmiHeader.biWidth;
-        nHeight = pApp->m_bmi.bmiHeader.biHeight;
+        // A top-down picture takes its real height, so it shows upright at its size.
+        const SIZE size = FilePictureSize(pApp->m_bmi.bmiHeader);
+        nWidth = size.cx;
+        nHeight = size.cy;
     }
 
     const LPCTSTR lpszClass = AfxRegisterWndClass(0, AfxGetApp()->LoadStandardCursor(IDC_ARROW));

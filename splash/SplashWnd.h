@@ -4,6 +4,8 @@
 
 #include "afxwin.h"
 
+#include <limits>
+
 class CSplashWnd : public CWnd
 {
 public:
@@ -36,6 +38,14 @@ protected:
     void OnPaletteChanged(CWnd* pFocusWnd);
     BOOL OnQueryNewPalette();
 };
+
+// The file picture's size in pixels; a top-down picture stores its height negated.
+inline SIZE FilePictureSize(const BITMAPINFOHEADER& header)
+{
+    const LONG nHeight = header.biHeight;
+    return {header.biWidth,
+            nHeight < 0 && nHeight != std::numeric_limits<LONG>::min() ? -nHeight : nHeight};
+}
 
 // How a window answers the system's palette messages: realize the loaded image's palette
 // in its client area, then either recolour what is there or repaint it.

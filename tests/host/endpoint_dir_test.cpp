@@ -1,6 +1,8 @@
 // The endpoint directory: created private, and refused when anything about it could let
 // another user in.
 #include "host.h"
+#include "host_test_support.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,72 @@ TEST_F(EndpointDirectory, PrivateRuntimeDirectoryIsUsed)
         ::setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
     else
         ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+LRESULT CALLBACK QuitOnDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_DESTROY)
+        PostQuitMessage(0);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// Another user may create /tmp/splashwnd-<uid> first; the program then listens in its home,
+// and a host finds it there.
+TEST_F(EndpointDirectory, SquattedTempDirectoryFallsBackToHome)
+{
+    const fs::path tmp = m_root / "tmp";
+    const fs::path home = m_root / "home";
+    fs::create_directory(tmp);
+    fs::create_directory(home);
+    ::chmod(home.c_str(), 0700);
+    const fs::path squatted = tmp / ("splashwnd-" + std::to_string(::geteuid()));
+    fs::create_directory(squatted);
+    ::chmod(squatted.c_str(), 0777);
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
+
+    const char* savedHome = std::getenv("HOME");
+    const std::string previousHome = savedHome ? savedHome : "";
+    const char* savedRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string previousRuntime = savedRuntime ? savedRuntime : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("SPLASHWND_ENDPOINT_DIR");
+    posixtest::HostSetSharedTempRoot(tmp.string());
+
+    EXPECT_EQ(posix::host::EndpointDirectory(), (home / ".splashwnd").string());
+    EXPECT_EQ(Mode(home / ".splashwnd"), 0700u);
+    EXPECT_EQ(Mode(squatted), 0777u) << "the squatted directory is left alone";
+    {
+        hosttest::ChildProcess program(
+            []
+            {
+                WNDCLASSW wc{};
+                wc.lpfnWndProc = QuitOnDestroy;
+                wc.hInstance = GetModuleHandleW(nullptr);
+                wc.lpszClassName = u"SquatTestTarget";
+                RegisterClassW(&wc);
+                if (!CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 8, 8, nullptr,
+                                     nullptr, wc.hInstance, nullptr) ||
+                    !posix::host::EnsureListening())
+                    ::_exit(10);
+                MSG msg;
+                while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+                    DispatchMessageW(&msg);
+                ::_exit(0);
+            });
+        const HWND found = hosttest::WaitForWindow(u"SquatTestTarget", 5000);
+        EXPECT_NE(found, nullptr) << "the program is unreachable";
+        if (found)
+            PostMessageW(found, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.Wait(5000), 0);
+    }
+
+    posixtest::HostSetSharedTempRoot("");
+    if (savedHome)
+        ::setenv("HOME", previousHome.c_str(), 1);
+    if (savedRuntime)
+        ::setenv("XDG_RUNTIME_DIR", previousRuntime.c_str(), 1);
 }
 
 } // namespace

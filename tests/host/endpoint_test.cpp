@@ -236,6 +236,60 @@ TEST_F(HostEndpoint, RequestWaitsWhileTheTargetSleeps)
         << "a message whose sender gave up must not be handled later (as on Windows)";
 }
 
+// Look-ups and posts need no application code: they are answered while the target sleeps.
+TEST_F(HostEndpoint, LookupsAndPostsAreAnsweredWhileTheTargetSleeps)
+{
+    ASSERT_TRUE(PostMessageW(m_hwnd, kNap, 0, 0));
+    Sleep(50);
+    const auto start = Clock::now();
+    EXPECT_EQ(FindWindowW(kTargetClass, nullptr), m_hwnd);
+    EXPECT_TRUE(IsWindow(m_hwnd));
+    EXPECT_TRUE(PostMessageW(m_hwnd, kRecord, 5, 0));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400))
+        << "the look-ups waited for the target's message loop";
+    EXPECT_EQ(SendMessageW(m_hwnd, kLastPosted, 0, 0), 0)
+        << "the send came after the posted message it was queued before";
+    ExpectStillAnswering(3);
+}
+
+// A process that does not answer (stopped here, with the lower pid) neither delays the window
+// another process has nor passes for one without windows.
+TEST(HostEndpointStopped, AStoppedProcessDoesNotSlowOrFoolFindWindow)
+{
+    hosttest::EndpointDir dir;
+    // Its window exists once it listens.
+    const auto waitForSocket = [](pid_t pid)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(kStartMs);
+        while (::access(posixtest::HostSocketPath(pid).c_str(), F_OK) != 0 && Clock::now() < end)
+            Sleep(10);
+    };
+    hosttest::ChildProcess stopped([] { RunTarget(); });
+    waitForSocket(stopped.Pid());
+    ASSERT_EQ(::kill(stopped.Pid(), SIGSTOP), 0);
+    hosttest::ChildProcess live([] { RunTarget(); });
+    ASSERT_LT(stopped.Pid(), live.Pid());
+    waitForSocket(live.Pid());
+    const HWND hwnd = hosttest::WaitForWindow(kTargetClass, kStartMs);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(posix::HwndOwner(hwnd), live.Pid());
+
+    const auto start = Clock::now();
+    EXPECT_EQ(FindWindowW(nullptr, kTargetTitle), hwnd);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000))
+        << "the answer waited for the stopped process";
+    SetLastError(0);
+    EXPECT_EQ(FindWindowW(kTargetClass, u"no such title"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT)) << "not answering, not absent";
+
+    ::kill(stopped.Pid(), SIGCONT);
+    SetLastError(0);
+    EXPECT_EQ(FindWindowW(kTargetClass, u"no such title"), nullptr);
+    EXPECT_EQ(GetLastError(), 0u) << "both answer again";
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(live.Wait(kStartMs), 0);
+}
+
 LRESULT CALLBACK CallerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == kEcho)

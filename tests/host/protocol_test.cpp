@@ -123,6 +123,17 @@ TEST(HostProtocol, RepliesCheckKindAndSize)
     auto badStatus = reply;
     PutU32(badStatus, 8, 99);
     EXPECT_FALSE(DecodeReply(badStatus, Kind::Send));
+
+    // BUSY comes before the server knows the request's kind: kind 0, whatever was asked.
+    const auto busy = Encode(Reply{static_cast<Kind>(0), Status::Busy, 0});
+    for (const Kind asked : {Kind::Send, Kind::Post, Kind::Find, Kind::IsWindow})
+    {
+        const auto got = DecodeReply(busy, asked);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->status, Status::Busy);
+    }
+    EXPECT_FALSE(DecodeReply(Encode(Reply{Kind::Send, Status::Busy, 0}), Kind::Send));
+    EXPECT_FALSE(DecodeReply(Encode(Reply{static_cast<Kind>(0), Status::Ok, 0}), Kind::Send));
 }
 
 } // namespace

@@ -207,6 +207,11 @@ TEST_F(Files, InjectedFailuresCarryTheGivenError)
     EXPECT_EQ(count, 0u);
     EXPECT_TRUE(ReadFile(h, buffer, 3, &count, nullptr)) << "only the next call failed";
     EXPECT_EQ(count, 3u);
+    posixtest::FailReadFileAfter(1, 1, ERROR_LOCK_VIOLATION);
+    EXPECT_TRUE(ReadFile(h, buffer, 1, &count, nullptr)) << "the first call passes";
+    EXPECT_FALSE(ReadFile(h, buffer, 1, &count, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+    EXPECT_TRUE(ReadFile(h, buffer, 1, &count, nullptr));
 
     posixtest::FailNextWriteFile(2, ERROR_DISK_FULL);
     for (int i = 0; i < 2; ++i)

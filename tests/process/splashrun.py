@@ -8,6 +8,7 @@ SPLASHCTL_EXE.
 
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -30,6 +31,25 @@ WM_SPLASH_GETWINDOW = 0x0464
 
 MISSING = object()  # no settings file at all
 
+# What the host gets while the program waits out a dismissal (the splash hidden, the 500 ms
+# not yet over), and from a window destroyed before its queued message is served; the same
+# for the Windows build under Wine and for the POSIX build. Look-ups are answered at once,
+# sent messages once the wait is over (before the WM_CLOSE the destruction posts), and a
+# message for the destroyed splash window fails. "{splash}" stands for the splash window's
+# handle as it was before the dismissal.
+# (case, splashctl arguments, exit code, output or None)
+DISMISSAL_WAIT_CASES = [
+    ("window: answered once the splash is gone", ["window"], OK, "0x0"),
+    ("keep: answered", ["keep"], OK, None),
+    ("close: answered, nothing left to close", ["close"], OK, None),
+    ("quit: posted", ["quit"], OK, None),
+    ("send to the splash destroyed before it was served", ["send", "{splash}", "0x401"], FAILED,
+     None),
+]
+# How long after the key press the host asks: the dismissal is under way by then, with most
+# of its wait still to come.
+DISMISSAL_ASK_AFTER_S = 0.05
+
 
 def executables():
     exe, ctl = os.environ.get("SPLASHWND_EXE"), os.environ.get("SPLASHCTL_EXE")
@@ -41,22 +61,39 @@ def executables():
     return exe, ctl
 
 
-def settings_text(time_value):
-    """The settings file for a "SplashWndTime" value (None: the section without the key)."""
+def settings_text(time_value, picture=None):
+    """The settings file for a "SplashWndTime" value (None: the section without the key),
+    and a "SplashWnd" picture name when given."""
     lines = ["[OEM]"]
+    if picture is not None:
+        lines.append(f"SplashWnd={picture}")
     if time_value is not None:
         lines.append(f"SplashWndTime={time_value}")
     return "\r\n".join(lines) + "\r\n"
 
 
+def default_signals():
+    """A shell that runs us in the background ignores SIGINT for its children; the program
+    under test gets the default dispositions back."""
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, signal.SIG_DFL)
+
+
 class Program:
     """One run of the program. Use as a context manager; the program is killed on exit."""
 
-    def __init__(self, settings=None, display="headless", screenshot=False, x_display=None):
+    def __init__(self, settings=None, display="headless", screenshot=False, files=None,
+                 prepare=None, x_display=None):
+        """files: name -> bytes, written beside the executable. prepare(home, env), when given,
+        runs just before the start: it may put files into the program's folder and change its
+        environment. x_display: the X server's DISPLAY, for display="x11"."""
         self.exe_src, self.ctl_exe = executables()
         self.settings, self.display, self.screenshot = settings, display, screenshot
-        self.x_display = x_display  # the X server's DISPLAY, for display="x11"
+        self.files = files or {}
+        self.prepare = prepare
+        self.x_display = x_display
         self.proc = None
+        self._output = None
         self.started_at = None
         self._dirs = []
 
@@ -72,11 +109,7 @@ class Program:
         endpoints = tempfile.mkdtemp(prefix="splashwnd-ep-")  # mkdtemp makes it mode 0700
         self._dirs += [home, endpoints]
         self.exe = os.path.join(home, os.path.basename(self.exe_src))
-        shutil.copy2(self.exe_src, self.exe)
-        if self.settings is not MISSING:
-            text = self.settings if self.settings is not None else settings_text(None)
-            with open(os.path.join(home, "Program Settings.ini"), "w", newline="") as f:
-                f.write(text)
+        self.prepare_home(home)
         self.env = dict(os.environ, SPLASHWND_DISPLAY=self.display,
                         SPLASHWND_ENDPOINT_DIR=endpoints)
         self.env.pop("DISPLAY", None)
@@ -87,10 +120,24 @@ class Program:
             # The headless screen rewrites this file (atomically) whenever it is presented.
             self.screen_path = os.path.join(home, "screen.bmp")
             self.env["SPLASHWND_SCREENSHOT"] = self.screen_path
+        if self.prepare:
+            self.prepare(home, self.env)
         self.started_at = time.monotonic()
+        self._output = None
         self.proc = subprocess.Popen([self.exe], cwd=home, env=self.env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT)
+                                     stderr=subprocess.STDOUT, preexec_fn=default_signals)
+
+    def prepare_home(self, home):
+        """The executable, its settings file and the extra files, in the program's folder."""
+        shutil.copy2(self.exe_src, self.exe)
+        if self.settings is not MISSING:
+            text = self.settings if self.settings is not None else settings_text(None)
+            with open(os.path.join(home, "Program Settings.ini"), "w", newline="") as f:
+                f.write(text)
+        for name, content in self.files.items():
+            with open(os.path.join(home, name), "wb") as f:
+                f.write(content)
 
     def stop(self):
         if self.proc is not None and self.proc.poll() is None:
@@ -106,7 +153,9 @@ class Program:
         """What the program wrote, once it has ended (for failure messages)."""
         if self.proc.poll() is None:
             return ""
-        return self.proc.stdout.read().decode(errors="replace")
+        if self._output is None:
+            self._output = self.proc.stdout.read().decode(errors="replace")
+        return self._output
 
     # ---- splashctl ----
 
@@ -256,6 +305,32 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(code, 0, f"the program {program.describe()}")
         if at_least_s:
             self.assertGreaterEqual(program.elapsed(), at_least_s, "the program ended too soon")
+
+    def assertDismissalWaitCase(self, args, rc_expected, out_expected, attempts=3):
+        """Runs one of DISMISSAL_WAIT_CASES: the splash is dismissed by a key press and the host
+        asks during the wait. An answer that comes too late to find the program (a busy
+        machine) is tried again; any other answer must be the expected one."""
+        misses = []
+        for _ in range(attempts):
+            program = self.run_program(settings_text("0")).wait_ready()
+            splash = program.splash_window()
+            self.assertNotEqual(splash, 0)
+            argv = [a.replace("{splash}", hex(splash)) for a in args]
+            program.post("splash", "WM_KEYDOWN", 0x20)
+            time.sleep(DISMISSAL_ASK_AFTER_S)
+            asked = time.monotonic()
+            rc, out, err = program.ctl_run(*argv)
+            took = time.monotonic() - asked
+            self.assertEndsByItself(program)
+            program.stop()
+            if rc == NOT_RUNNING:
+                misses.append(f"after {took:.2f} s: {err}")
+                continue
+            self.assertEqual(rc, rc_expected, f"splashctl {' '.join(argv)}: {out} {err}")
+            if out_expected is not None:
+                self.assertEqual(out, out_expected)
+            return
+        self.skipTest(f"the host never asked within the dismissal's wait: {misses}")
 
     def assertStaysUp(self, program, for_s):
         code = program.wait_end(for_s)

@@ -1,5 +1,6 @@
 """How long the program lives, by its "SplashWndTime" setting."""
 
+import os
 import unittest
 
 from splashrun import DISMISS_WAIT_S, MISSING, ProgramTest, settings_text
@@ -45,6 +46,43 @@ class NoTimer(ProgramTest):
                 self.assertStaysUp(program, 2.0)
                 program.ctl("close")
                 self.assertEndsByItself(program)
+                program.stop()
+
+
+SETTINGS = "Program Settings.ini"
+# The size limit of a settings file that is read (kernel/profile_file.h).
+MAX_SETTINGS_BYTES = 4 << 20
+
+
+def fifo(home):
+    os.mkfifo(os.path.join(home, SETTINGS))
+
+
+def link_to_zero(home):
+    os.symlink("/dev/zero", os.path.join(home, SETTINGS))
+
+
+def device(home):
+    if os.geteuid() != 0:
+        raise unittest.SkipTest("needs root to make a device node")
+    os.mknod(os.path.join(home, SETTINGS), 0o20666, os.makedev(1, 5))  # as /dev/zero
+
+
+def oversized(home):
+    # Without the limit, its "0" would keep the splash up until the host closes it.
+    text = settings_text("0").encode()
+    with open(os.path.join(home, SETTINGS), "wb") as f:
+        f.write(text + b";" * (MAX_SETTINGS_BYTES + 1 - len(text)))
+
+
+class SettingsFiles(ProgramTest):
+    def test_unreadable_settings_files_give_the_defaults(self):
+        for case, prepare in [("FIFO", fifo), ("symbolic link to /dev/zero", link_to_zero),
+                              ("device node", device), ("over the size limit", oversized)]:
+            with self.subTest(case):
+                program = self.run_program(MISSING, prepare=lambda home, env: prepare(home))
+                self.assertEndsByItself(program, at_least_s=0.5 + DISMISS_WAIT_S - 0.1,
+                                        timeout=5.0)
                 program.stop()
 
 

@@ -2,10 +2,28 @@
 nothing once it is dismissed."""
 
 import os
+import stat
 import time
 import unittest
 
 from splashrun import Picture, ProgramTest, settings_text
+
+SCREENSHOT = "screen.bmp"
+
+
+def screenshot_at(make):
+    """A prepare function: SPLASHWND_SCREENSHOT names what make(path) puts there."""
+    def prepare(home, env):
+        path = os.path.join(home, SCREENSHOT)
+        make(path)
+        env["SPLASHWND_SCREENSHOT"] = path
+    return prepare
+
+
+def device_node(path):
+    if os.geteuid() != 0:
+        raise unittest.SkipTest("needs root to make a device node")
+    os.mknod(path, 0o20666, os.makedev(1, 3))  # as /dev/null
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SPLASH_BMP = os.path.join(os.environ.get("SPLASHWND_SOURCE_DIR", SOURCE), "res", "splash.bmp")
@@ -127,6 +145,24 @@ class Screen(ProgramTest):
                 self.assertGreaterEqual(ended - black, 0.4,
                                         "the program ended too soon after hiding the splash")
                 self.assertEqual(program.wait_end(), 0)
+                program.stop()
+
+
+class ScreenshotTarget(ProgramTest):
+    def test_only_a_regular_file_is_replaced(self):
+        for case, make, kind in [("FIFO", os.mkfifo, stat.S_ISFIFO),
+                                 ("directory", os.mkdir, stat.S_ISDIR),
+                                 ("device node", device_node, stat.S_ISCHR)]:
+            with self.subTest(case):
+                program = self.run_program(NO_TIMER, prepare=screenshot_at(make)).wait_ready()
+                self.assertNotEqual(program.splash_window(), 0, "the splash is not shown")
+                program.ctl("close")
+                self.assertEndsByItself(program)
+                path = os.path.join(os.path.dirname(program.exe), SCREENSHOT)
+                self.assertTrue(kind(os.lstat(path).st_mode), "the target was replaced")
+                self.assertEqual(os.listdir(os.path.dirname(path)).count(SCREENSHOT), 1)
+                output = program.output()
+                self.assertEqual(output.count("cannot write the screenshot"), 1, output)
                 program.stop()
 
 

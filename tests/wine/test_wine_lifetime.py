@@ -4,8 +4,8 @@ SendMessageW."""
 import time
 import unittest
 
-from winerun import (DISMISS_WAIT_S, MISSING, NOT_RUNNING, OK, WM_SPLASH_GETWINDOW,
-                     WineProgramTest, run_ctl, settings_text)
+from winerun import (DISMISS_WAIT_S, DISMISSAL_WAIT_CASES, MISSING, NOT_RUNNING, OK,
+                     WM_SPLASH_GETWINDOW, WineProgramTest, run_ctl, settings_text)
 
 
 class Timer(WineProgramTest):
@@ -53,6 +53,13 @@ class GetWindow(WineProgramTest):
         self.assertEndsByItself(program)
         rc, out, err = program.ctl_run("window")
         self.assertEqual(rc, NOT_RUNNING, f"splashctl window after the end: {out} {err}")
+
+
+class DismissalWait(WineProgramTest):
+    def test_host_asks_while_the_program_waits_out_a_dismissal(self):
+        for case, args, rc, out in DISMISSAL_WAIT_CASES:
+            with self.subTest(case):
+                self.assertDismissalWaitCase(args, rc, out)
 
 
 class NoProgram(unittest.TestCase):

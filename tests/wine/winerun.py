@@ -19,7 +19,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import splashrun  # noqa: E402  (the shared process-test helpers)
 from splashrun import (  # noqa: E402,F401  (re-exported for the tests)
-    DISMISS_WAIT_S, MISSING, NOT_RUNNING, OK, WM_SPLASH_GETWINDOW, settings_text)
+    DISMISS_WAIT_S, DISMISSAL_WAIT_CASES, MISSING, NOT_RUNNING, OK, WM_SPLASH_GETWINDOW,
+    settings_text)
 
 
 def require_wine():
@@ -30,19 +31,15 @@ def require_wine():
 class WineProgram(splashrun.Program):
     """One run of SplashWnd.exe under Wine, in a fresh folder with its settings file."""
 
-    def __init__(self, settings=None):
+    def __init__(self, settings=None, files=None):
         require_wine()
-        super().__init__(settings)
+        super().__init__(settings, files=files)
 
     def start(self):
         home = tempfile.mkdtemp(prefix="splashwnd-wine-run-")
         self._dirs.append(home)
         self.exe = os.path.join(home, os.path.basename(self.exe_src))
-        shutil.copy2(self.exe_src, self.exe)
-        if self.settings is not MISSING:
-            text = self.settings if self.settings is not None else settings_text(None)
-            with open(os.path.join(home, "Program Settings.ini"), "w", newline="") as f:
-                f.write(text)
+        self.prepare_home(home)
         self.env = dict(os.environ)
         self.started_at = time.monotonic()
         # `wine` execs the Windows process itself, so this pid is the program's.
@@ -64,8 +61,8 @@ def run_ctl(*args, env=None, timeout=splashrun.CTL_TIMEOUT_S):
 
 
 class WineProgramTest(splashrun.ProgramTest):
-    def run_program(self, settings=None):
-        program = WineProgram(settings)
+    def run_program(self, settings=None, files=None):
+        program = WineProgram(settings, files)
         self.addCleanup(program.stop)
         program.start()
         return program

@@ -44,7 +44,7 @@ constexpr char kUsage[] =
     "                          target: frame, splash or a window handle; msg: a number\n"
     "                          (decimal or 0x hex) or a name such as WM_KEYDOWN\n"
     "exit status: 0 done, 1 usage error, 2 program not running, 3 wait timed out,\n"
-    "             4 request failed\n";
+    "             4 request failed or the program is not answering\n";
 
 struct MessageName
 {
@@ -106,17 +106,37 @@ std::optional<UINT> ParseMessage(const std::string& text)
     return static_cast<UINT>(*value);
 }
 
-HWND FindFrame()
+enum class Presence
 {
-    return FindWindowW(szMainWndClass, nullptr);
+    Found,
+    Absent,
+    NotAnswering, // a program exists but did not answer the look-up in time
+};
+
+Presence FindFrame(HWND* frame)
+{
+    SetLastError(ERROR_SUCCESS);
+    *frame = FindWindowW(szMainWndClass, nullptr);
+    if (*frame)
+        return Presence::Found;
+    return GetLastError() == ERROR_TIMEOUT ? Presence::NotAnswering : Presence::Absent;
 }
 
-HWND RequireFrame()
+// The frame, or the exit code saying why there is none.
+int RequireFrame(HWND* frame)
 {
-    const HWND frame = FindFrame();
-    if (!frame)
-        std::fprintf(stderr, "splashctl: no SplashWnd program is running\n");
-    return frame;
+    switch (FindFrame(frame))
+    {
+    case Presence::Found:
+        return kExitOk;
+    case Presence::NotAnswering:
+        std::fprintf(stderr, "splashctl: the SplashWnd program is not answering\n");
+        return kExitFailed;
+    case Presence::Absent:
+        break;
+    }
+    std::fprintf(stderr, "splashctl: no SplashWnd program is running\n");
+    return kExitNotRunning;
 }
 
 std::optional<LRESULT> Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -124,8 +144,13 @@ std::optional<LRESULT> Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(hwnd, msg, wParam, lParam, SMTO_NORMAL, kSendTimeoutMs, &result))
     {
-        std::fprintf(stderr, "splashctl: the message was not answered (error %lu)\n",
-                     static_cast<unsigned long>(GetLastError()));
+        const DWORD error = GetLastError();
+        if (error == ERROR_TIMEOUT)
+            std::fprintf(stderr, "splashctl: the window is not answering (error %lu)\n",
+                         static_cast<unsigned long>(error));
+        else
+            std::fprintf(stderr, "splashctl: the message was not answered (error %lu)\n",
+                         static_cast<unsigned long>(error));
         return std::nullopt;
     }
     return static_cast<LRESULT>(result);
@@ -138,9 +163,9 @@ void PrintValue(ULONG_PTR value)
 
 int SendToFrame(UINT msg, WPARAM wParam)
 {
-    const HWND frame = RequireFrame();
-    if (!frame)
-        return kExitNotRunning;
+    HWND frame = nullptr;
+    if (const int rc = RequireFrame(&frame); rc != kExitOk)
+        return rc;
     return Send(frame, msg, wParam, 0) ? kExitOk : kExitFailed;
 }
 
@@ -148,9 +173,9 @@ int CmdWindow(const Args& args)
 {
     if (!args.empty())
         return Usage("'window' takes no arguments");
-    const HWND frame = RequireFrame();
-    if (!frame)
-        return kExitNotRunning;
+    HWND frame = nullptr;
+    if (const int rc = RequireFrame(&frame); rc != kExitOk)
+        return rc;
     const auto splash = Send(frame, WM_SPLASH_GETWINDOW, 0, 0);
     if (!splash)
         return kExitFailed;
@@ -162,9 +187,9 @@ int CmdFrame(const Args& args)
 {
     if (!args.empty())
         return Usage("'frame' takes no arguments");
-    const HWND frame = RequireFrame();
-    if (!frame)
-        return kExitNotRunning;
+    HWND frame = nullptr;
+    if (const int rc = RequireFrame(&frame); rc != kExitOk)
+        return rc;
     PrintValue(reinterpret_cast<ULONG_PTR>(frame));
     return kExitOk;
 }
@@ -183,9 +208,9 @@ int CmdQuit(const Args& args)
 {
     if (!args.empty())
         return Usage("'quit' takes no arguments");
-    const HWND frame = RequireFrame();
-    if (!frame)
-        return kExitNotRunning;
+    HWND frame = nullptr;
+    if (const int rc = RequireFrame(&frame); rc != kExitOk)
+        return rc;
     // Posted: the frame's close handler waits 500 ms while it takes the splash down.
     if (!PostMessageW(frame, WM_CLOSE, 0, 0))
     {
@@ -217,8 +242,10 @@ int CmdWait(const Args& args)
     const DWORD start = GetTickCount();
     for (;;)
     {
-        const HWND frame = FindFrame();
-        if ((frame != nullptr) != gone)
+        HWND frame = nullptr;
+        // A program that does not answer still exists: it is neither found nor gone.
+        const Presence presence = FindFrame(&frame);
+        if (presence != Presence::NotAnswering && (presence == Presence::Found) != gone)
             return kExitOk;
         if (GetTickCount() - start >= timeout)
             break;
@@ -234,9 +261,9 @@ int ResolveTarget(const std::string& text, HWND* target)
 {
     if (text == "frame" || text == "splash")
     {
-        const HWND frame = RequireFrame();
-        if (!frame)
-            return kExitNotRunning;
+        HWND frame = nullptr;
+        if (const int rc = RequireFrame(&frame); rc != kExitOk)
+            return rc;
         if (text == "frame")
         {
             *target = frame;

@@ -103,6 +103,15 @@ bool WriteScreenshot(const Framebuffer& screen, const std::string& path)
             out.push_back(0);
     }
 
+    // Only a regular file is replaced: a device, FIFO, link or directory at the path stays.
+    struct stat existing
+    {
+    };
+    if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
     std::string temp = path + ".XXXXXX";
     Fd fd(::mkstemp(temp.data()));
     if (fd.get() < 0)

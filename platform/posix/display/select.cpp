@@ -2,6 +2,8 @@
 #include "display/backends.h"
 #include "display/x11/x11.h"
 
+#include "common/diagnostic.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -65,26 +67,22 @@ bool ParseMode(std::string_view text, ScreenMode& mode)
 std::unique_ptr<Backend> Start(const DisplayChoice& choice)
 {
     if (!choice.problem.empty())
-        std::fprintf(stderr, "SplashWnd: %s\n", choice.problem.c_str());
+        Diagnostic(choice.problem);
     if (choice.kind != DisplayChoice::Kind::Headless)
     {
         bool noDisplay = false;
         if (auto backend = CreateX11(noDisplay))
             return backend;
         const char* name = std::getenv("DISPLAY");
+        const std::string quoted = Quoted(name != nullptr ? name : "");
         if (noDisplay && choice.kind == DisplayChoice::Kind::X11)
         {
-            std::fprintf(stderr,
-                         "SplashWnd: SPLASHWND_DISPLAY=x11, but no X display can be opened "
-                         "(DISPLAY=\"%s\")\n",
-                         name != nullptr ? name : "");
+            Diagnostic("SPLASHWND_DISPLAY=x11, but no X display can be opened (DISPLAY=" + quoted +
+                       ")");
             std::exit(1);
         }
         if (noDisplay && name != nullptr && *name != '\0')
-            std::fprintf(stderr,
-                         "SplashWnd: cannot open the X display \"%s\"; using the headless "
-                         "screen\n",
-                         name);
+            Diagnostic("cannot open the X display " + quoted + "; using the headless screen");
     }
     return CreateHeadless(choice.mode);
 }
@@ -108,8 +106,8 @@ DisplayChoice ParseDisplayChoice(const char* value)
     if (text.starts_with("headless:") && ParseMode(text.substr(9), choice.mode))
         return choice;
     choice.mode = ScreenMode{};
-    choice.problem = "SPLASHWND_DISPLAY=\"" + std::string(text) +
-                     "\" is not understood (use headless, headless:WxHxD with D one of 1, 4, "
+    choice.problem = "SPLASHWND_DISPLAY=" + Quoted(text) +
+                     " is not understood (use headless, headless:WxHxD with D one of 1, 4, "
                      "8, 16, 24, 32, or x11); using a 1024x768x32 headless screen";
     return choice;
 }

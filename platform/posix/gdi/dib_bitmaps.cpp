@@ -1,7 +1,6 @@
 // CreateDIBitmap and SetDIBits: DIB pixels into device bitmaps, colours matched to the
 // bitmap's format.
 #include "dib_bitmaps.h"
-#include "byte_reader.h"
 #include "dib_rows.h"
 #include "dc_surface.h"
 #include "pixels.h"

@@ -58,7 +58,7 @@ BYTE Channel(std::uint32_t pixel, DWORD mask)
 
 bool ParseDibInfo(std::span<const BYTE> bytes, DibInfo& info)
 {
-    ByteReader reader(bytes);
+    bytes::ByteReader reader(bytes);
     const auto size = reader.U32();
     const auto width = reader.S32();
     const auto height = reader.S32();
@@ -142,7 +142,7 @@ std::span<const BYTE> InfoBytes(const BITMAPINFO* info)
     const auto* start = reinterpret_cast<const BYTE*>(info);
     // The fixed part first, then as much as its fields say follows.
     BITMAPINFOHEADER header{};
-    ByteReader first(std::span<const BYTE>(start, sizeof header));
+    bytes::ByteReader first(std::span<const BYTE>(start, sizeof header));
     const auto size = first.U32();
     if (!size || *size < kInfoHeaderSize || *size > kLargestHeaderSize)
         return {};
@@ -185,7 +185,7 @@ bool DecodeDib(const DibInfo& info, std::span<const BYTE> bits, int first, int l
         return Fail();
     if (lines > info.height - first)
         lines = info.height - first;
-    ByteReader reader(bits);
+    bytes::ByteReader reader(bits);
     const size_t stride = info.Stride();
     for (int row = 0; row < lines; ++row)
     {
@@ -194,7 +194,7 @@ bool DecodeDib(const DibInfo& info, std::span<const BYTE> bits, int first, int l
             return Fail();
         const int scan = first + row;
         const int y = info.topDown ? scan : info.height - 1 - scan;
-        ByteReader pixels(*rowBytes);
+        bytes::ByteReader pixels(*rowBytes);
         if (info.bitCount <= 8)
         {
             const int perByte = 8 / info.bitCount;

@@ -107,7 +107,7 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal)
     const std::span<const BYTE> bytes(reinterpret_cast<const BYTE*>(plpal),
                                       offsetof(LOGPALETTE, palPalEntry) +
                                           count * sizeof(PALETTEENTRY));
-    ByteReader reader(bytes);
+    bytes::ByteReader reader(bytes);
     reader.Skip(offsetof(LOGPALETTE, palPalEntry));
     PaletteObject palette;
     for (size_t i = 0; i < count; ++i)

@@ -37,7 +37,7 @@ struct Cursor
 void DecodeRunLength(const DibInfo& info, std::span<const BYTE> bits, DecodedDib& out)
 {
     const bool four = info.compression == BI_RLE4;
-    ByteReader reader(bits.first(std::min<size_t>(bits.size(), info.sizeImage)));
+    bytes::ByteReader reader(bits.first(std::min<size_t>(bits.size(), info.sizeImage)));
     Cursor cursor{info, out};
     while (cursor.InImage())
     {

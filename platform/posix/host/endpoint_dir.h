@@ -8,10 +8,14 @@
 namespace posix::host
 {
 
-// The checked endpoint directory, created (mode 0700) when missing. nullopt, with the reason
-// in *error, when it is not a real directory of ours that no one else can enter.
-// Environment SPLASHWND_ENDPOINT_DIR replaces the directory; it exists for tests only.
+// The checked endpoint directory, created (mode 0700) when missing: the first of the places
+// tried that is a real directory of ours that no one else can enter. nullopt, with the
+// reasons in *error, when none is. Environment SPLASHWND_ENDPOINT_DIR replaces the places
+// tried; it exists for tests only.
 std::optional<std::string> CheckedEndpointDirectory(std::string* error);
+
+// Where the shared temporary directory is ("/tmp"; "" restores that). For tests only.
+void SetSharedTempRootForTests(const std::string& root);
 
 // The socket path of process pid inside dir.
 std::string SocketPath(const std::string& dir, pid_t pid);

@@ -230,11 +230,14 @@ std::optional<Reply> DecodeReply(std::span<const std::byte> bytes, Kind expected
     if (bytes.size() != kReplySize)
         return std::nullopt;
     Reader r(bytes);
-    if (*r.U32() != kMagic || *r.U16() != kVersion ||
-        *r.U16() != static_cast<std::uint16_t>(expected))
+    if (*r.U32() != kMagic || *r.U16() != kVersion)
         return std::nullopt;
+    const auto kind = *r.U16();
     const auto status = *r.U32();
-    if (*r.U32() != 0 || status > static_cast<std::uint32_t>(Status::Failed))
+    if (*r.U32() != 0 || status > static_cast<std::uint32_t>(Status::Busy))
+        return std::nullopt;
+    const bool busy = status == static_cast<std::uint32_t>(Status::Busy);
+    if (kind != (busy ? 0 : static_cast<std::uint16_t>(expected)))
         return std::nullopt;
     return Reply{expected, static_cast<Status>(status), *r.U64()};
 }

@@ -11,6 +11,9 @@
 // A reply is 24 bytes:
 //   u32 magic   u16 version   u16 kind (as requested)   u32 status   u32 reserved (0)
 //   u64 value: the LRESULT (SEND), the handle found or 0 (FIND), 1 or 0 (POST, ISWINDOW)
+// A server with no room for another connection may answer one BUSY reply (kind 0, status
+// Busy, value 0) before reading anything and close: no request of it was handled, so the
+// client may ask again.
 // A request that breaks any of these rules ends its connection without a reply.
 #pragma once
 
@@ -48,6 +51,7 @@ enum class Status : std::uint32_t
     NoWindow = 1,       // the handle names no live window of that process
     PointerMessage = 2, // the message carries pointers and cannot cross processes
     Failed = 3,
+    Busy = 4, // refused before reading: nothing was handled
 };
 
 struct MessageRequest
@@ -103,7 +107,7 @@ ScanResult ScanRequest(std::span<const std::byte> bytes);
 // Decodes one complete request (as ScanRequest sized it); nullopt when the payload is invalid.
 std::optional<Request> DecodeRequest(std::span<const std::byte> bytes);
 
-// Decodes a reply of exactly kReplySize bytes to a request of that kind.
+// Decodes a reply of exactly kReplySize bytes to a request of that kind, or a BUSY reply.
 std::optional<Reply> DecodeReply(std::span<const std::byte> bytes, Kind expected);
 
 } // namespace posix::host::wire

@@ -39,6 +39,11 @@ bool HostSendReplyValue(const std::vector<std::byte>& reply, LRESULT* value)
     return true;
 }
 
+void HostSetSharedTempRoot(const std::string& root)
+{
+    posix::host::SetSharedTempRootForTests(root);
+}
+
 void HostStopListening()
 {
     posix::host::StopListening();

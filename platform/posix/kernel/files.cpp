@@ -60,6 +60,7 @@ struct Injection
 {
     int count = 0;
     DWORD error = ERROR_SUCCESS;
+    int pass = 0; // calls that still succeed before the failures
 };
 
 struct FileFaults
@@ -83,6 +84,11 @@ bool TakeInjected(Injection FileFaults::*which)
     Injection& injection = Faults().*which;
     if (injection.count <= 0)
         return false;
+    if (injection.pass > 0)
+    {
+        --injection.pass;
+        return false;
+    }
     --injection.count;
     SetLastError(injection.error);
     return true;
@@ -548,8 +554,13 @@ namespace posixtest
 
 void FailNextReadFile(int count, DWORD error)
 {
+    FailReadFileAfter(0, count, error);
+}
+
+void FailReadFileAfter(int pass, int count, DWORD error)
+{
     std::lock_guard lock(Faults().mutex);
-    Faults().read = {count, error};
+    Faults().read = {count, error, pass};
 }
 
 void FailNextWriteFile(int count, DWORD error)

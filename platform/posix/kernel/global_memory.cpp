@@ -39,6 +39,7 @@ struct GlobalState
     std::unordered_map<std::uintptr_t, Block> blocks; // by handle value
     std::unordered_map<const void*, std::uintptr_t> handleOfAddress;
     std::uintptr_t nextHandle = kHandleBase;
+    int passAllocs = 0; // allocations that succeed before failAllocs start
     int failAllocs = 0;
     int failLocks = 0;
     SIZE_T granularity = 1;
@@ -70,6 +71,16 @@ bool TakeFailure(int& counter)
         return false;
     --counter;
     return true;
+}
+
+bool TakeAllocFailure(GlobalState& s)
+{
+    if (s.failAllocs > 0 && s.passAllocs > 0)
+    {
+        --s.passAllocs;
+        return false;
+    }
+    return TakeFailure(s.failAllocs);
 }
 
 std::unique_ptr<std::byte[]> NewStorage(SIZE_T bytes)
@@ -132,7 +143,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
 {
     GlobalState& s = State();
     std::lock_guard lock(s.mutex);
-    if (TakeFailure(s.failAllocs) || dwBytes > kMaxBlockSize)
+    if (TakeAllocFailure(s) || dwBytes > kMaxBlockSize)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -191,7 +202,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
         Remember(s, key, stored);
         return AsHandle(key);
     }
-    if (TakeFailure(s.failAllocs) || dwBytes > kMaxBlockSize)
+    if (TakeAllocFailure(s) || dwBytes > kMaxBlockSize)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -346,6 +357,7 @@ namespace posix::kernel
 void ResetGlobalMemoryForTests()
 {
     std::lock_guard lock(State().mutex);
+    State().passAllocs = 0;
     State().failAllocs = 0;
     State().failLocks = 0;
     State().granularity = 1;
@@ -359,6 +371,14 @@ namespace posixtest
 void FailNextGlobalAllocs(int count)
 {
     std::lock_guard lock(State().mutex);
+    State().passAllocs = 0;
+    State().failAllocs = count;
+}
+
+void FailGlobalAllocsAfter(int pass, int count)
+{
+    std::lock_guard lock(State().mutex);
+    State().passAllocs = pass;
     State().failAllocs = count;
 }
 

@@ -4,7 +4,10 @@
 #include "common/utf.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace posix::kernel
@@ -118,28 +121,47 @@ ProfileFile ParseProfile(std::u16string_view text)
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO in the file's place cannot hold the open.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    std::string bytes;
-    std::string chunk(kReadChunk, '\0');
+    const auto fail = [fd](int error) -> std::optional<std::string>
+    {
+        close(fd);
+        errno = error;
+        return std::nullopt;
+    };
+    struct stat st
+    {
+    };
+    if (fstat(fd, &st) != 0)
+        return fail(errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(EINVAL);
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxProfileFileSize)
+        return fail(EFBIG);
+    // One byte more than the limit tells a file that grew past it since fstat.
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t got = 0;
     for (;;)
     {
-        const ssize_t n = read(fd, chunk.data(), chunk.size());
+        if (got == bytes.size())
+        {
+            if (bytes.size() > kMaxProfileFileSize)
+                return fail(EFBIG);
+            bytes.resize(std::min(bytes.size() + kReadChunk, kMaxProfileFileSize + 1));
+        }
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-        {
-            const int error = errno;
-            close(fd);
-            errno = error;
-            return std::nullopt;
-        }
+            return fail(errno);
         if (n == 0)
             break;
-        bytes.append(chunk.data(), static_cast<std::size_t>(n));
+        got += static_cast<std::size_t>(n);
     }
     close(fd);
+    bytes.resize(got);
     return bytes;
 }
 

@@ -36,7 +36,12 @@ std::u16string DecodeProfileText(std::string_view bytes);
 
 ProfileFile ParseProfile(std::u16string_view text);
 
-// The file's contents, or nothing with errno set when it cannot be read.
+// A settings file larger than this is not read: the defaults apply, as for a missing file.
+inline constexpr std::size_t kMaxProfileFileSize = 4u << 20;
+
+// The contents of a regular file of at most kMaxProfileFileSize bytes, or nothing with errno
+// set: EINVAL for anything but a regular file (a FIFO, a device), EFBIG for a larger file.
+// The open never blocks, and memory grows with the file, not beyond it.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Blanks (spaces and tabs) removed from both ends / the end.

@@ -1,6 +1,8 @@
 // Sleep, tick counts, process and thread ids.
 #include "winbase.h"
 
+#include "kernel/sleep_wait.h"
+
 #include <cerrno>
 #include <ctime>
 #include <sys/syscall.h>
@@ -17,11 +19,25 @@ ULONGLONG MonotonicMilliseconds()
            static_cast<ULONGLONG>(now.tv_nsec) / 1'000'000u;
 }
 
+posix::kernel::SleepWaiter s_sleepWaiter = nullptr;
+
 } // namespace
+
+void posix::kernel::SetSleepWaiter(SleepWaiter waiter)
+{
+    s_sleepWaiter = waiter;
+}
 
 // Blocks the whole time: a signal only restarts the wait for what remains.
 void WINAPI Sleep(DWORD dwMilliseconds)
 {
+    if (s_sleepWaiter != nullptr)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        s_sleepWaiter(dwMilliseconds == INFINITE ? std::chrono::steady_clock::time_point::max()
+                                                 : now + std::chrono::milliseconds(dwMilliseconds));
+        return;
+    }
     if (dwMilliseconds == INFINITE)
     {
         for (;;)

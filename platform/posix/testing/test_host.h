@@ -28,6 +28,10 @@ bool HostSendReplyValue(const std::vector<std::byte>& reply, LRESULT* value);
 // refused).
 std::string HostSocketPath(pid_t pid);
 
+// Puts the shared temporary directory that the endpoint directory may live in elsewhere than
+// /tmp ("" restores /tmp), so a test can squat it without touching the real one.
+void HostSetSharedTempRoot(const std::string& root);
+
 // Closes this process's endpoint and removes its socket, so that a test which listened
 // leaves nothing behind; posix::host::EnsureListening starts it again.
 void HostStopListening();

@@ -15,6 +15,8 @@ void SetModuleFileName(std::u16string path);
 
 // The next count GlobalAlloc / GlobalReAlloc calls fail (null, ERROR_NOT_ENOUGH_MEMORY).
 void FailNextGlobalAllocs(int count);
+// The next pass GlobalAlloc / GlobalReAlloc calls succeed, then count fail.
+void FailGlobalAllocsAfter(int pass, int count);
 // The next count GlobalLock calls on a live block fail (null, ERROR_DISCARDED).
 void FailNextGlobalLocks(int count);
 // Blocks allocated from now on report GlobalSize rounded up to a multiple of granularity
@@ -25,6 +27,8 @@ std::size_t LiveGlobalBlocks();
 
 // The next count calls of that kind fail with the given error code.
 void FailNextReadFile(int count, DWORD error);
+// The next pass ReadFile calls succeed, then count fail with the given error.
+void FailReadFileAfter(int pass, int count, DWORD error);
 void FailNextWriteFile(int count, DWORD error);
 void FailNextGetFileSize(int count, DWORD error); // GetFileSize and GetFileSizeEx
 // Kernel handles (files) open now.

@@ -3,6 +3,7 @@
 // where a window goes away, and the screen DC draws into the screen image itself.
 #include "display/headless/headless.h"
 
+#include "common/diagnostic.h"
 #include "display/image.h"
 #include "display/screenshot.h"
 #include "display/system_palette.h"
@@ -29,10 +30,8 @@ HeadlessBackend::HeadlessBackend(const ScreenMode& mode)
     screen_.systemPalette = DefaultSystemPalette(mode.bitsPerPixel);
     eventFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (eventFd_ < 0)
-        std::fprintf(stderr,
-                     "SplashWnd: headless display: eventfd failed (%s); synthetic input "
-                     "will not wake a waiting message loop\n",
-                     std::strerror(errno));
+        Diagnostic(std::string("headless display: eventfd failed (") + std::strerror(errno) +
+                   "); synthetic input will not wake a waiting message loop");
 }
 
 HeadlessBackend::~HeadlessBackend()
@@ -228,9 +227,15 @@ void HeadlessBackend::WriteShot()
     const char* path = std::getenv("SPLASHWND_SCREENSHOT");
     if (path == nullptr || *path == '\0')
         return;
-    if (!WriteScreenshot(screen_, path))
-        std::fprintf(stderr, "SplashWnd: cannot write the screenshot %s: %s\n", path,
-                     std::strerror(errno));
+    if (WriteScreenshot(screen_, path))
+        return;
+    // Once per reason, not at every paint.
+    const std::string text = "cannot write the screenshot " + Quoted(path) + ": " +
+                             (errno == EINVAL ? "not a regular file" : std::strerror(errno));
+    static std::string reported;
+    if (text != reported)
+        Diagnostic(text);
+    reported = text;
 }
 
 void HeadlessBackend::Inject(const InputEvent& event)

@@ -10,15 +10,17 @@
 
 #include "display/x11/x11_state.h"
 
+#include "common/diagnostic.h"
+
 #include "winuser.h"
 
 #include <X11/Xatom.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -53,8 +55,8 @@ int OnXError(::Display* display, XErrorEvent* error)
     }
     char text[128] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "SplashWnd: X error: %s (request %d.%d)\n", text, error->request_code,
-                 error->minor_code);
+    Diagnostic("X error: " + std::string(text) + " (request " +
+               std::to_string(error->request_code) + "." + std::to_string(error->minor_code) + ")");
     return 0;
 }
 
@@ -531,7 +533,7 @@ void X11Backend::ReadEvents(const InputSink& sink)
     if (state_.lost && !state_.lostReported)
     {
         state_.lostReported = true;
-        std::fprintf(stderr, "SplashWnd: the connection to the X display was lost\n");
+        Diagnostic("the connection to the X display was lost");
         InputEvent lost;
         lost.kind = InputEvent::Kind::DisplayLost;
         sink(lost);
@@ -598,10 +600,8 @@ std::unique_ptr<Backend> CreateX11(bool& noDisplay)
         !DescribeFormat(display, state.visual, depth, state.format) ||
         !ReadAtoms(display, state.atoms))
     {
-        std::fprintf(stderr,
-                     "SplashWnd: the X display %s has no TrueColor default visual (depth %d); "
-                     "using the headless screen\n",
-                     name, depth);
+        Diagnostic("the X display " + Quoted(name) + " has no TrueColor default visual (depth " +
+                   std::to_string(depth) + "); using the headless screen");
         XCloseDisplay(display);
         return nullptr;
     }

@@ -1,0 +1,179 @@
+// The 16-colour run-length image reader. The file is read with CFile::Read alone; each row
+// record's units are read through a bounded cursor over the record, so a unit that reaches
+// past the data reads 0 for every byte it lacks, and decoded values past the row buffer are
+// dropped. Every block is owned by a scope and goes on every way out, an exception's included.
+#include "byte_reader.h"
+#include "dibapi.h"
+#include "locked_block.h"
+#include "palette_select.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace
+{
+
+constexpr UINT kFileHeaderSize = 12;
+constexpr std::uint64_t kRecordSlack = 10; // zero bytes behind a record's data
+constexpr size_t kColorCount = 16;
+constexpr SIZE_T kInfoBlockSize = sizeof(BITMAPINFOHEADER) + kColorCount * sizeof(RGBQUAD);
+constexpr std::uint64_t kLargestBlock = 0xFFFFFFFF; // sizes are 32-bit quantities
+
+constexpr BYTE kEndOfRow = 0x00;
+constexpr BYTE kRunFlag = 0x80;
+constexpr BYTE kCountMask = 0x7F;
+
+// Black, the eight dark colours, light grey, dark grey, then the seven bright ones.
+constexpr RGBQUAD kColors[kColorCount] = {
+    {0, 0, 0, 0},       {128, 0, 0, 0},   {0, 128, 0, 0},   {128, 128, 0, 0},
+    {0, 0, 128, 0},     {128, 0, 128, 0}, {0, 128, 128, 0}, {192, 192, 192, 0},
+    {128, 128, 128, 0}, {255, 0, 0, 0},   {0, 255, 0, 0},   {255, 255, 0, 0},
+    {0, 0, 255, 0},     {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0},
+};
+
+// The sizes of one picture's blocks; none for a width or height below 1, or a size that does
+// not fit in 32 bits.
+struct Layout
+{
+    SIZE_T stride;
+    SIZE_T pixelArea;
+    SIZE_T rowBuffer;
+};
+
+std::optional<Layout> LayoutOf(LONG width, LONG height)
+{
+    if (width < 1 || height < 1)
+        return std::nullopt;
+    const auto w = static_cast<std::uint64_t>(width);
+    const auto h = static_cast<std::uint64_t>(height);
+    const std::uint64_t stride = 4 * (w / 8 + (w % 8 != 0 ? 1 : 0));
+    const std::uint64_t pixelArea = std::max((h + 1) * (w + 1) + 20, h * stride);
+    const std::uint64_t rowBuffer = std::max(w + 6, 2 * stride);
+    if (pixelArea > kLargestBlock || rowBuffer > kLargestBlock)
+        return std::nullopt;
+    return Layout{static_cast<SIZE_T>(stride), static_cast<SIZE_T>(pixelArea),
+                  static_cast<SIZE_T>(rowBuffer)};
+}
+
+void Store(std::span<BYTE> row, std::uint64_t position, BYTE value)
+{
+    if (position < row.size())
+        row[static_cast<size_t>(position)] = value;
+}
+
+// Decodes one record's units into the row buffer, from position 0.
+void DecodeRow(std::span<const BYTE> record, std::uint64_t length, std::span<BYTE> row)
+{
+    bytes::ByteReader units(record);
+    std::uint64_t position = 0;
+    while (units.Position() < length)
+    {
+        const BYTE control = units.U8().value_or(0);
+        if (control == kEndOfRow)
+            return;
+        const unsigned count = control & kCountMask;
+        if (control & kRunFlag)
+        {
+            const BYTE value = units.U8().value_or(0);
+            for (unsigned i = 0; i < count; ++i)
+                Store(row, position + i, value);
+        }
+        else
+            for (unsigned i = 0; i < count; ++i)
+                Store(row, position + i, units.U8().value_or(0));
+        position += count;
+    }
+}
+
+// Two values a byte, the left one in the high half; values above 15 are not masked.
+void PackRow(std::span<const BYTE> row, std::span<BYTE> out)
+{
+    for (size_t k = 0; k < out.size(); ++k)
+        out[k] = static_cast<BYTE>((row[2 * k] << 4) | row[2 * k + 1]);
+}
+
+bool ReadExactly(CFile* pFile, std::span<BYTE> buffer)
+{
+    return buffer.empty() ||
+           pFile->Read(buffer.data(), static_cast<UINT>(buffer.size())) == buffer.size();
+}
+
+// Reads one row record into the row buffer; false when the file ends first, the length is
+// negative or no record buffer can be had.
+bool ReadRow(CFile* pFile, std::span<BYTE> row)
+{
+    BYTE lengthBytes[4];
+    if (!ReadExactly(pFile, lengthBytes))
+        return false;
+    const auto length = bytes::ByteReader(lengthBytes).S32();
+    if (!length || *length < 0)
+        return false;
+    const auto dataSize = static_cast<SIZE_T>(*length);
+    const image::LockedBlock record(dataSize + kRecordSlack);
+    if (!record.Ok() || !ReadExactly(pFile, record.Bytes().first(dataSize)))
+        return false;
+    DecodeRow(record.Bytes(), dataSize, row);
+    return true;
+}
+
+BITMAPINFOHEADER HeaderFor(LONG width, LONG height)
+{
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 4;
+    header.biCompression = BI_RGB;
+    return header;
+}
+
+} // namespace
+
+HBITMAP ReadRle16File(CPalette* pPalette, CFile* pFile, BITMAPINFOHEADER* pHeader, RGBQUAD* pColors)
+{
+    CClientDC dc(AfxGetMainWnd());
+
+    BYTE fileHeader[kFileHeaderSize];
+    if (!ReadExactly(pFile, fileHeader))
+        return nullptr;
+    bytes::ByteReader fields(fileHeader);
+    const LONG width = fields.S32().value_or(0);
+    const LONG height = fields.S32().value_or(0);
+    const std::optional<Layout> layout = LayoutOf(width, height);
+    if (!layout)
+        return nullptr;
+
+    const image::LockedBlock pixels(layout->pixelArea);
+    if (!pixels.Ok())
+        return nullptr;
+    const image::LockedBlock row(layout->rowBuffer);
+    if (!row.Ok())
+        return nullptr;
+
+    // The first record is the top row, the last row of the bottom-up pixel area.
+    for (LONG i = 0; i < height; ++i)
+    {
+        if (!ReadRow(pFile, row.Bytes()))
+            return nullptr;
+        const auto r = static_cast<SIZE_T>(height - 1 - i);
+        PackRow(row.Bytes(), pixels.Bytes().subspan(r * layout->stride, layout->stride));
+    }
+
+    const image::LockedBlock info(kInfoBlockSize);
+    if (!info.Ok())
+        return nullptr;
+    const BITMAPINFOHEADER header = HeaderFor(width, height);
+    const std::span<BYTE> infoBytes = info.Bytes();
+    std::memcpy(infoBytes.data(), &header, sizeof header);
+    std::memcpy(infoBytes.subspan(sizeof header).data(), kColors, sizeof kColors);
+    *pHeader = header;
+    std::copy(std::begin(kColors), std::end(kColors), pColors);
+
+    image::ForegroundPalette selection(dc, pPalette);
+    return ::CreateDIBitmap(dc.m_hDC, pHeader, CBM_INIT, pixels.Bytes().data(),
+                            reinterpret_cast<const BITMAPINFO*>(infoBytes.data()), DIB_RGB_COLORS);
+}

@@ -1,0 +1,77 @@
+// A cursor over a byte span that checks every read against what remains: the one way the
+// project's parsers read outside data. Little-endian fields; standard integer types only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace bytes
+{
+
+class ByteReader
+{
+public:
+    explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
+
+    std::size_t Position() const { return position_; }
+    std::size_t Remaining() const { return data_.size() - position_; }
+    std::size_t Size() const { return data_.size(); }
+    bool AtEnd() const { return Remaining() == 0; }
+
+    bool Seek(std::size_t position)
+    {
+        if (position > data_.size())
+            return false;
+        position_ = position;
+        return true;
+    }
+    bool Skip(std::size_t count) { return count <= Remaining() && Seek(position_ + count); }
+
+    std::optional<std::uint8_t> U8()
+    {
+        if (Remaining() < 1)
+            return std::nullopt;
+        return data_[position_++];
+    }
+    std::optional<std::uint16_t> U16()
+    {
+        if (Remaining() < 2)
+            return std::nullopt;
+        const auto value =
+            static_cast<std::uint16_t>(data_[position_] | (data_[position_ + 1] << 8));
+        position_ += 2;
+        return value;
+    }
+    std::optional<std::uint32_t> U32()
+    {
+        if (Remaining() < 4)
+            return std::nullopt;
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>(data_[position_ + i]) << (8 * i);
+        position_ += 4;
+        return value;
+    }
+    std::optional<std::int32_t> S32()
+    {
+        const auto value = U32();
+        return value ? std::optional<std::int32_t>(static_cast<std::int32_t>(*value))
+                     : std::nullopt;
+    }
+    std::optional<std::span<const std::uint8_t>> Take(std::size_t count)
+    {
+        if (count > Remaining())
+            return std::nullopt;
+        const auto part = data_.subspan(position_, count);
+        position_ += count;
+        return part;
+    }
+
+private:
+    std::span<const std::uint8_t> data_;
+    std::size_t position_ = 0;
+};
+
+} // namespace bytes

@@ -1,0 +1,117 @@
+// What only the POSIX layer shows of ReadRle16File: every block it cannot have and a bitmap
+// the platform refuses give null with nothing left, and it realizes only with a palette.
+#include "dibapi.h"
+#include "memory_file.h"
+#include "test_gdi.h"
+#include "test_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace
+{
+
+using namespace imagetest;
+
+// Width 3, height 2: a run of colour 12, then a literal of 1 and 2.
+const std::vector<BYTE> kFile = {3, 0, 0, 0,    2,    0, 0, 0, 0, 0, 0, 0, 3,
+                                 0, 0, 0, 0x83, 0x0C, 0, 3, 0, 0, 0, 2, 1, 2};
+
+struct Live
+{
+    size_t blocks = posixtest::LiveGlobalBlocks();
+    int bitmaps = posixtest::LiveGdiObjects(posixtest::GdiKind::Bitmap);
+    int dcs = posixtest::LiveGdiObjects(posixtest::GdiKind::WindowDc);
+    bool operator==(const Live&) const = default;
+};
+
+class ReadRle16FileOnPosix : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        posixtest::ResetKernel();
+        posixtest::FailNextGdiCreations(0);
+    }
+};
+
+TEST_F(ReadRle16FileOnPosix, FailuresLeaveNothing)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void()> inject;
+        bool outputsWritten;
+    };
+    // Blocks in the order taken: pixel area, row buffer, one record per row, info block.
+    const Row rows[] = {
+        {"pixel area", [] { posixtest::FailNextGlobalAllocs(1); }, false},
+        {"row buffer", [] { posixtest::FailGlobalAllocsAfter(1, 1); }, false},
+        {"first record", [] { posixtest::FailGlobalAllocsAfter(2, 1); }, false},
+        {"second record", [] { posixtest::FailGlobalAllocsAfter(3, 1); }, false},
+        {"info block", [] { posixtest::FailGlobalAllocsAfter(4, 1); }, false},
+        {"a lock", [] { posixtest::FailNextGlobalLocks(1); }, false},
+        // The client DC comes first, then the bitmap.
+        {"the bitmap", [] { posixtest::FailGdiCreationsAfter(1, 1); }, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const Live before;
+        CMemoryFile file(kFile);
+        BITMAPINFOHEADER header;
+        std::memset(&header, 0xAB, sizeof header);
+        RGBQUAD colors[16];
+        std::memset(colors, 0xAB, sizeof colors);
+        row.inject();
+        EXPECT_EQ(ReadRle16File(nullptr, &file, &header, colors), nullptr);
+        EXPECT_EQ(header.biSize == 40, row.outputsWritten);
+        EXPECT_EQ(Live{}, before);
+        posixtest::ResetKernel();
+        posixtest::FailNextGdiCreations(0);
+    }
+}
+
+TEST_F(ReadRle16FileOnPosix, AFileExceptionLeavesNothing)
+{
+    const Live before;
+    CMemoryFile file(kFile);
+    file.FailCall(3, CMemoryFile::Failure::FileException);
+    BITMAPINFOHEADER header{};
+    RGBQUAD colors[16]{};
+    bool thrown = false;
+    try
+    {
+        ReadRle16File(nullptr, &file, &header, colors);
+    }
+    catch (CFileException* e)
+    {
+        thrown = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(Live{}, before);
+}
+
+TEST_F(ReadRle16FileOnPosix, RealizesOnlyWithAPalette)
+{
+    CPalette palette;
+    LOGPALETTE log{0x300, 1, {{1, 2, 3, 0}}};
+    palette.CreatePalette(&log);
+    for (CPalette* pPalette : {&palette, static_cast<CPalette*>(nullptr)})
+    {
+        CMemoryFile file(kFile);
+        BITMAPINFOHEADER header{};
+        RGBQUAD colors[16]{};
+        const int before = posixtest::PaletteRealizations();
+        const HBITMAP hBitmap = ReadRle16File(pPalette, &file, &header, colors);
+        ASSERT_NE(hBitmap, nullptr);
+        EXPECT_EQ(posixtest::PaletteRealizations() - before, pPalette ? 2 : 0);
+        ::DeleteObject(hBitmap);
+    }
+}
+
+} // namespace
