@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 using namespace posix::gdi;
 
@@ -61,6 +62,9 @@ public:
         sourceBack_ = DecodeColor(src_, EncodeColor(src_, srcDc.attributes.bkColor));
     }
 
+    // Raw values pass unchanged.
+    bool Identity() const { return same_; }
+
     std::uint32_t operator()(std::uint32_t raw) const
     {
         if (same_)
@@ -80,6 +84,49 @@ private:
     std::uint32_t monoBack_ = 0;
     COLORREF sourceBack_ = 0; // the source's background colour as the source shows it
 };
+
+// An unscaled, unmirrored copy between surfaces of one byte-aligned format: whole row spans
+// moved with memmove (the source and destination may be the same surface). False when the
+// copy is not of that kind.
+bool CopyRows(const DcSurface& dst, const Edge& dx, const Edge& dy, const DcSurface& src,
+              const Edge& sx, const Edge& sy, const StretchAxis& across, const StretchAxis& down,
+              const PixelConverter& convert)
+{
+    if (!convert.Identity() || dst.view.bitsPerPixel < 8 || dx.step < 0 || dy.step < 0 ||
+        sx.step < 0 || sy.step < 0 || across.destCount != across.sourceCount ||
+        down.destCount != down.sourceCount)
+        return false;
+    // The visible span, cut to the destination's clip; the source span follows it.
+    int x = dx.start + across.visibleFirst + dst.origin.x;
+    int y = dy.start + down.visibleFirst + dst.origin.y;
+    int sxv = sx.start + across.visibleFirst + src.origin.x;
+    int syv = sy.start + down.visibleFirst + src.origin.y;
+    int width = across.visibleEnd - across.visibleFirst;
+    int height = down.visibleEnd - down.visibleFirst;
+    const int cutLeft = std::max<int>(0, dst.clip.left - x);
+    const int cutTop = std::max<int>(0, dst.clip.top - y);
+    x += cutLeft;
+    sxv += cutLeft;
+    width -= cutLeft + std::max<int>(0, x + width - cutLeft - dst.clip.right);
+    y += cutTop;
+    syv += cutTop;
+    height -= cutTop + std::max<int>(0, y + height - cutTop - dst.clip.bottom);
+    if (width <= 0 || height <= 0)
+        return true;
+    const std::size_t bytes = static_cast<std::size_t>(dst.view.bitsPerPixel / 8);
+    const bool upward = dst.view.bits.data() == src.view.bits.data() && y > syv;
+    for (int j = 0; j < height; ++j)
+    {
+        const int row = upward ? height - 1 - j : j;
+        std::memmove(dst.view.bits.data() + static_cast<std::size_t>(y + row) * dst.view.stride +
+                         x * bytes,
+                     src.view.bits.data() + static_cast<std::size_t>(syv + row) * src.view.stride +
+                         sxv * bytes,
+                     width * bytes);
+    }
+    PresentChange(dst, RECT{x, y, x + width, y + height});
+    return true;
+}
 
 struct Write
 {
@@ -111,9 +158,11 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
         AxisOf(dy, sy, src.clip.top - src.origin.y, src.clip.bottom - src.origin.y, false);
     if (across.visibleFirst >= across.visibleEnd || down.visibleFirst >= down.visibleEnd)
         return TRUE; // the span lies wholly outside the source
+    const PixelConverter convert(dst, *dstDc, src, *srcDc);
+    if (CopyRows(dst, dx, dy, src, sx, sy, across, down, convert))
+        return TRUE;
     const std::vector<int> columns = StretchMap(across);
     const std::vector<int> rows = StretchMap(down);
-    const PixelConverter convert(dst, *dstDc, src, *srcDc);
 
     // Read everything first: source and destination may be the same surface.
     std::vector<Write> writes;
