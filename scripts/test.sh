@@ -19,3 +19,6 @@ echo "Windows build:" $(find build/windows -name "*.exe" -not -path "*/CMakeFile
 scripts/package.sh
 SPLASHWND_PACKAGE_BUILD=build/package SPLASHWND_PACKAGE_WINDOWS_BUILD=build/package-windows \
     PYTHONDONTWRITEBYTECODE=1 python3 -m unittest discover -v -s tests/package -t tests/package
+
+# The benchmarks build (Release) and each runs once on a tiny input; nothing is timed.
+scripts/bench.sh --smoke
