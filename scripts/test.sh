@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests: the POSIX build with sanitizers and its unit and
 # process-level tests, then the Windows cross-build and its tests under Wine, then the release
-# packages and their tests.
+# packages and their tests, and last the benchmarks, each run once to show they work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
