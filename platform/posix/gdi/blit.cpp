@@ -164,8 +164,11 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
     const std::vector<int> columns = StretchMap(across);
     const std::vector<int> rows = StretchMap(down);
 
-    // Read everything first: source and destination may be the same surface.
+    // When source and destination are one surface, everything is read first; otherwise each
+    // pixel goes straight to its place, with no list of writes as large as the picture.
+    const bool sameSurface = dst.view.bits.data() == src.view.bits.data();
     std::vector<Write> writes;
+    bool wrote = false;
     RECT changed{dst.clip.right, dst.clip.bottom, dst.clip.left, dst.clip.top};
     for (size_t j = 0; j < rows.size(); ++j)
     {
@@ -181,14 +184,19 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
             const int sxv = sx.start + sx.step * columns[i] + src.origin.x;
             if (!InClip(dst.clip, x, y) || !InClip(src.clip, sxv, syv))
                 continue;
-            writes.push_back({x, y, convert(ReadRaw(src.view, sxv, syv))});
+            const std::uint32_t raw = convert(ReadRaw(src.view, sxv, syv));
+            if (sameSurface)
+                writes.push_back({x, y, raw});
+            else
+                WriteRaw(dst.view, x, y, raw);
+            wrote = true;
             changed = {std::min<LONG>(changed.left, x), std::min<LONG>(changed.top, y),
                        std::max<LONG>(changed.right, x + 1), std::max<LONG>(changed.bottom, y + 1)};
         }
     }
     for (const Write& w : writes)
         WriteRaw(dst.view, w.x, w.y, w.raw);
-    if (!writes.empty())
+    if (wrote)
         PresentChange(dst, changed);
     return TRUE;
 }
