@@ -38,11 +38,6 @@ StretchAxis AxisOf(const Edge& dest, const Edge& source, long long lo, long long
             columns,    source.step < 0};
 }
 
-bool InClip(const RECT& clip, int x, int y)
-{
-    return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
-}
-
 // Converts one pixel between surfaces of different kinds: monochrome sources take the
 // destination's text colour for 0 and background colour for 1; monochrome destinations get 1
 // where the source shows its background colour.
@@ -164,35 +159,65 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
     const std::vector<int> columns = StretchMap(across);
     const std::vector<int> rows = StretchMap(down);
 
+    // The clips are rectangles, so the columns that land inside both are the same on every
+    // row: found once, with the changed rectangle's horizontal extent.
+    struct Column
+    {
+        int x;
+        int sx;
+    };
+    std::vector<Column> visible;
+    RECT changed{dst.clip.right, dst.clip.bottom, dst.clip.left, dst.clip.top};
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        if (columns[i] < 0)
+            continue;
+        const int x = dx.start + dx.step * static_cast<int>(i) + dst.origin.x;
+        const int sxv = sx.start + sx.step * columns[i] + src.origin.x;
+        if (x < dst.clip.left || x >= dst.clip.right || sxv < src.clip.left ||
+            sxv >= src.clip.right)
+            continue;
+        visible.push_back({x, sxv});
+        changed.left = std::min<LONG>(changed.left, x);
+        changed.right = std::max<LONG>(changed.right, x + 1);
+    }
     // When source and destination are one surface, everything is read first; otherwise each
     // pixel goes straight to its place, with no list of writes as large as the picture.
     const bool sameSurface = dst.view.bits.data() == src.view.bits.data();
+    const bool plain32 = convert.Identity() && dst.view.bitsPerPixel == 32 && !sameSurface;
     std::vector<Write> writes;
     bool wrote = false;
-    RECT changed{dst.clip.right, dst.clip.bottom, dst.clip.left, dst.clip.top};
-    for (size_t j = 0; j < rows.size(); ++j)
+    for (size_t j = 0; j < rows.size() && !visible.empty(); ++j)
     {
         if (rows[j] < 0)
             continue;
         const int y = dy.start + dy.step * static_cast<int>(j) + dst.origin.y;
         const int syv = sy.start + sy.step * rows[j] + src.origin.y;
-        for (size_t i = 0; i < columns.size(); ++i)
+        if (y < dst.clip.top || y >= dst.clip.bottom || syv < src.clip.top ||
+            syv >= src.clip.bottom)
+            continue;
+        if (plain32)
         {
-            if (columns[i] < 0)
-                continue;
-            const int x = dx.start + dx.step * static_cast<int>(i) + dst.origin.x;
-            const int sxv = sx.start + sx.step * columns[i] + src.origin.x;
-            if (!InClip(dst.clip, x, y) || !InClip(src.clip, sxv, syv))
-                continue;
-            const std::uint32_t raw = convert(ReadRaw(src.view, sxv, syv));
-            if (sameSurface)
-                writes.push_back({x, y, raw});
-            else
-                WriteRaw(dst.view, x, y, raw);
-            wrote = true;
-            changed = {std::min<LONG>(changed.left, x), std::min<LONG>(changed.top, y),
-                       std::max<LONG>(changed.right, x + 1), std::max<LONG>(changed.bottom, y + 1)};
+            std::uint8_t* out =
+                dst.view.bits.data() + static_cast<std::size_t>(y) * dst.view.stride;
+            const std::uint8_t* in =
+                src.view.bits.data() + static_cast<std::size_t>(syv) * src.view.stride;
+            for (const Column& c : visible)
+                std::memcpy(out + 4 * static_cast<std::size_t>(c.x),
+                            in + 4 * static_cast<std::size_t>(c.sx), 4);
         }
+        else
+            for (const Column& c : visible)
+            {
+                const std::uint32_t raw = convert(ReadRaw(src.view, c.sx, syv));
+                if (sameSurface)
+                    writes.push_back({c.x, y, raw});
+                else
+                    WriteRaw(dst.view, c.x, y, raw);
+            }
+        wrote = true;
+        changed.top = std::min<LONG>(changed.top, y);
+        changed.bottom = std::max<LONG>(changed.bottom, y + 1);
     }
     for (const Write& w : writes)
         WriteRaw(dst.view, w.x, w.y, w.raw);
