@@ -71,11 +71,12 @@ void ReadOnce(CMemoryFile& file, BOOL bTempPalette)
     ::DeleteObject(hBitmap);
 }
 
-void RegisterRead(const std::string& group, Bytes data, std::size_t nPixelBytes, bool bStb)
+// A file with a palette is read with a temporary palette of its colours, as the splash does.
+void RegisterRead(const std::string& group, Bytes data, std::size_t nPixelBytes, BOOL bTempPalette,
+                  bool bStb)
 {
     const std::size_t nFileBytes = data.size();
     auto pFile = std::make_shared<CMemoryFile>(std::move(data));
-    const BOOL bTempPalette = group.find("8") != std::string::npos;
     Register(group, "ReadBmpFile", nFileBytes,
              [pFile, bTempPalette] { ReadOnce(*pFile, bTempPalette); });
     if (bStb)
@@ -161,16 +162,17 @@ void RegisterWrite(const std::string& group, const Bytes& data, int nDisplayBits
         HBITMAP hBitmap = nullptr;
         CMemoryFile file;
         std::size_t nWritten = 0;
+        ~State()
+        {
+            if (hBitmap != nullptr)
+                ::DeleteObject(hBitmap);
+        }
     };
     auto pState = std::make_shared<State>();
-    auto Prepare = [pState, &data, nDisplayBits]
-    {
-        posixtest::UseHeadlessDisplay(1024, 768, nDisplayBits);
-        pState->hBitmap = ReadPicture(data, pState->bmi, pState->colors, nullptr);
-        if (pState->bmi.bmiHeader.biBitCount == 8)
-            CreateBmpPalette(&pState->bmi, pState->colors, &pState->palette);
-    };
-    Prepare();
+    posixtest::UseHeadlessDisplay(1024, 768, nDisplayBits);
+    pState->hBitmap = ReadPicture(data, pState->bmi, pState->colors, nullptr);
+    if (pState->bmi.bmiHeader.biBitCount == 8)
+        CreateBmpPalette(&pState->bmi, pState->colors, &pState->palette);
     auto WriteOnce = [pState, bCompress]
     {
         State& s = *pState;
@@ -241,8 +243,8 @@ int main(int argc, char** argv)
     posixtest::UseHeadlessDisplay(1024, 768, 32);
     for (const int bits : {8, 24, 32})
         RegisterRead("read_bmp" + std::to_string(bits), bench::MakeBmp(n, n, bits),
-                     bench::PixelBytes(n, n, bits), true);
-    RegisterRead("read_rle8", bench::MakeRle8Bmp(n, n), bench::PixelBytes(n, n, 8), false);
+                     bench::PixelBytes(n, n, bits), bits == 8, true);
+    RegisterRead("read_rle8", bench::MakeRle8Bmp(n, n), bench::PixelBytes(n, n, 8), TRUE, false);
     RegisterStretch("stretch_up2", n / 2, n);
     RegisterStretch("stretch_down2", n, n / 2);
     static const Bytes s_bmp24 = bench::MakeBmp(n, n, 24);
