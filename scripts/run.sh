@@ -37,6 +37,10 @@ case "${SPLASHWND_DISPLAY:-}" in
         ;;
 esac
 
+if [ -z "$shot" ]; then
+    echo "SplashWnd shows its splash on the X display ${DISPLAY:-(none)}."
+fi
+
 # A program started in the background ignores Ctrl-C; it is passed on as SIGTERM, which ends
 # it at once and removes its endpoint.
 pid=""

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests: the POSIX build with sanitizers and its unit and
 # process-level tests, then the Windows cross-build and its tests under Wine, then the release
-# packages and their tests.
+# packages and their tests, and last the benchmarks, each run once to show they work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +19,6 @@ echo "Windows build:" $(find build/windows -name "*.exe" -not -path "*/CMakeFile
 scripts/package.sh
 SPLASHWND_PACKAGE_BUILD=build/package SPLASHWND_PACKAGE_WINDOWS_BUILD=build/package-windows \
     PYTHONDONTWRITEBYTECODE=1 python3 -m unittest discover -v -s tests/package -t tests/package
+
+# The benchmarks build (Release) and each runs once on a tiny input; nothing is timed.
+scripts/bench.sh --smoke

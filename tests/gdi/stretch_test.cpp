@@ -242,6 +242,28 @@ TEST(BitBlt, ClipsToBothSurfaces)
     }
 }
 
+TEST(BitBlt, OverlappingCopiesWithinOneBitmapReadTheOriginalPixels)
+{
+    struct Case
+    {
+        int dx, dy, sx, sy;
+        const char* row2;    // row 2 afterwards, as x ids
+        const char* column2; // column 2 afterwards, as y ids
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0, "0 0 1 2 3", "0 0 1 2 3"}, // down and right: rows copied bottom first
+        {0, 0, 1, 1, "1 2 3 4 4", "1 2 3 4 4"}, // up and left
+        {1, 0, 0, 1, "0 0 1 2 3", "1 2 3 4 4"}, // right and up
+    };
+    for (const Case& c : cases)
+    {
+        const Canvas canvas(5, 5, true);
+        ASSERT_TRUE(BitBlt(canvas.get(), c.dx, c.dy, 4, 4, canvas.get(), c.sx, c.sy, SRCCOPY));
+        EXPECT_EQ(canvas.Row(2), c.row2) << c.dx << "," << c.dy;
+        EXPECT_EQ(canvas.Column(2), c.column2) << c.dx << "," << c.dy;
+    }
+}
+
 TEST(BitBlt, ConvertsBetweenMonochromeAndColour)
 {
     // Monochrome to colour: 0 bits take the text colour, 1 bits the background colour.

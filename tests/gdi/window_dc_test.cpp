@@ -130,6 +130,24 @@ TEST_F(WindowDcTest, ClipsToTheScreenAndBlitsThroughTheWindowOrigin)
     EXPECT_EQ(posixtest::GetScreenPixel(1, 1), RGB(1, 2, 3));
 }
 
+TEST_F(WindowDcTest, AWindowBehindAnotherKeepsItsPixelsAndShowsOnlyWhereUncovered)
+{
+    Start(32);
+    HWND back = Popup(10, 10, 20, 10, true);
+    HWND front = Popup(20, 10, 20, 10, true);
+    ASSERT_NE(front, nullptr);
+    FillClient(back, {0, 0, 20, 10});
+    const std::vector<POINT> inked = Inked();
+    ASSERT_EQ(inked.size(), 100u); // the left half; the front window covers the rest
+    EXPECT_EQ(
+        std::max_element(inked.begin(), inked.end(), [](POINT a, POINT b) { return a.x < b.x; })->x,
+        19);
+    // The covered pixels are still the window's own.
+    HDC dc = GetDC(back);
+    EXPECT_EQ(GetPixel(dc, 15, 5), kInk);
+    ReleaseDC(back, dc);
+}
+
 TEST_F(WindowDcTest, HiddenWindowsDrawNothing)
 {
     Start(32);

@@ -88,14 +88,15 @@ class Program:
     """One run of the program. Use as a context manager; the program is killed on exit."""
 
     def __init__(self, settings=None, display="headless", screenshot=False, files=None,
-                 prepare=None):
+                 prepare=None, x_display=None):
         """files: name -> bytes, written beside the executable. prepare(home, env), when given,
         runs just before the start: it may put files into the program's folder and change its
-        environment."""
+        environment. x_display: the X server's DISPLAY, for display="x11"."""
         self.exe_src, self.ctl_exe = executables()
         self.settings, self.display, self.screenshot = settings, display, screenshot
         self.files = files or {}
         self.prepare = prepare
+        self.x_display = x_display
         self.proc = None
         self._output = None
         self.started_at = None
@@ -117,6 +118,8 @@ class Program:
         self.env = dict(os.environ, SPLASHWND_DISPLAY=self.display,
                         SPLASHWND_ENDPOINT_DIR=endpoints)
         self.env.pop("DISPLAY", None)
+        if self.x_display:
+            self.env["DISPLAY"] = self.x_display
         self.env.pop("SPLASHWND_SCREENSHOT", None)
         if self.screenshot:
             # The headless screen rewrites this file (atomically) whenever it is presented.

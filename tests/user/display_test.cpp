@@ -63,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(DisplayEnv, TheVariableChoosesTheScreenAndX11FallsBackToHeadless)
+TEST_F(DisplayEnv, TheVariableChoosesTheScreenAndWithoutADisplayHeadlessRuns)
 {
     setenv("SPLASHWND_DISPLAY", "headless:640x480x16", 1);
     posixtest::ForgetDisplay();
@@ -72,19 +72,43 @@ TEST_F(DisplayEnv, TheVariableChoosesTheScreenAndX11FallsBackToHeadless)
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
     EXPECT_EQ(posixtest::GetScreenBitsPerPixel(), 16);
 
-    setenv("SPLASHWND_DISPLAY", "x11", 1);
-    posixtest::ForgetDisplay();
-    testing::internal::CaptureStderr();
-    EXPECT_STREQ(posixtest::DisplayName(), "headless");
-    std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("x11"), std::string::npos);
-
     setenv("SPLASHWND_DISPLAY", "headless:1x1x3", 1);
     posixtest::ForgetDisplay();
     testing::internal::CaptureStderr();
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
-    said = testing::internal::GetCapturedStderr();
+    std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("headless:1x1x3"), std::string::npos);
+
+    // Unset, with no display to open: headless, and a word when DISPLAY named one.
+    unsetenv("SPLASHWND_DISPLAY");
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display != nullptr ? display : "";
+    setenv("DISPLAY", "/nonexistent/socket:0", 1);
+    posixtest::ForgetDisplay();
+    testing::internal::CaptureStderr();
+    EXPECT_STREQ(posixtest::DisplayName(), "headless");
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot open the X display"), std::string::npos) << said;
+    unsetenv("DISPLAY");
+    posixtest::ForgetDisplay();
+    testing::internal::CaptureStderr();
+    EXPECT_STREQ(posixtest::DisplayName(), "headless");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    if (display != nullptr)
+        setenv("DISPLAY", saved.c_str(), 1);
+}
+
+TEST_F(DisplayEnv, X11AskedForWithoutADisplayEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            setenv("SPLASHWND_DISPLAY", "x11", 1);
+            posixtest::ForgetDisplay();
+            posixtest::DisplayName();
+        },
+        testing::ExitedWithCode(1), "SPLASHWND_DISPLAY=x11, but no X display can be opened");
 }
 
 TEST(SystemPalette, DefaultColoursOfPaletteDevices)

@@ -2,9 +2,13 @@
 // (Current()) from SPLASHWND_DISPLAY: "headless[:WxHxD]" or "x11"; unset, the first backend
 // that starts wins, and headless always starts. Nothing outside display/ knows which one runs.
 //
-// GDI draws window pixels into Screen(), an image of the whole screen in the display's
-// format, then calls Present() for the area it changed. user32 tells the backend where its
-// top-level windows are and gets input back as InputEvents.
+// Each shown top-level window has a surface of its own size in the display's format
+// (WindowPixels()); GDI draws into it and calls PresentWindow() for the part it changed, so
+// memory and start-up cost follow the windows, not the screen. Screen() gives the screen's
+// size, format and system palette; a backend that keeps a whole-screen image (headless)
+// holds it in Screen().bits, which the screen DC draws into, else those bits are empty.
+// user32 tells the backend where its top-level windows are and gets input back as
+// InputEvents.
 #pragma once
 
 #include "windef.h"
@@ -17,8 +21,9 @@
 namespace posix::display
 {
 
-// The screen image. Rows are top-down, stride bytes apart, each pixel bitsPerPixel bits
-// (1, 4, 8, 16 as 5-6-5, 24 as B,G,R, 32 as B,G,R,x), the layout of a top-down DIB.
+// An image: the screen's, or a window's. Rows are top-down, stride bytes apart, each pixel
+// bitsPerPixel bits (1, 4, 8, 16 as 5-6-5, 24 as B,G,R, 32 as B,G,R,x), the layout of a top-down
+// DIB.
 struct Framebuffer
 {
     int width = 0;
@@ -39,6 +44,7 @@ struct InputEvent
         ButtonDown,
         ButtonUp,
         Motion,
+        DisplayLost, // the connection to the display is gone; the program should end
     };
     Kind kind = Kind::Motion;
     POINT screen{};    // pointer position, screen coordinates
@@ -56,22 +62,40 @@ public:
 
     virtual const char* Name() const = 0;
     virtual RECT WorkArea() const = 0;
+    // The primary monitor in screen coordinates: the whole screen unless there are several.
+    virtual RECT PrimaryMonitor() { return RECT{0, 0, Screen().width, Screen().height}; }
     virtual Framebuffer& Screen() = 0;
+
+    // The pixels of a shown top-level window, sized to its rectangle, and that rectangle in
+    // screen coordinates; null when the window is not shown.
+    virtual Framebuffer* WindowPixels(HWND hwnd, RECT* screenRect) = 0;
+    // The window's pixels inside rect (window coordinates) changed.
+    virtual void PresentWindow(HWND hwnd, const RECT& rect) = 0;
 
     // A top-level window, named by its handle, at rect in screen coordinates.
     virtual void ShowWindow(HWND hwnd, const RECT& rect, bool topMost) = 0;
     virtual void HideWindow(HWND hwnd) = 0;
     virtual void MoveWindow(HWND hwnd, const RECT& rect) = 0;
     virtual void SetTopMost(HWND hwnd, bool topMost) = 0;
+    // The window became the active one: it takes the keyboard focus.
+    virtual void Activate(HWND) {}
 
-    // Screen pixels inside rect changed.
+    // Screen pixels inside rect changed (drawing through the screen DC, or a new system
+    // palette: every shown window shows its indexes in new colours).
     virtual void Present(const RECT& rect) = 0;
 
     // Input: the message loop watches EventFd() (-1: nothing to watch) and calls
-    // ReadEvents when it is readable, and also before it blocks.
+    // ReadEvents when it is readable, and also before it blocks. PrepareToWait sends what
+    // is buffered for the display and answers true when events are already waiting, so
+    // the loop must not block.
     virtual int EventFd() const = 0;
     virtual void ReadEvents(const InputSink& sink) = 0;
+    virtual bool PrepareToWait() { return false; }
 };
+
+// A zeroed image of that size and format; false (image left empty) when the size is
+// unreasonable or memory runs out.
+bool MakeImage(Framebuffer& image, int width, int height, int bitsPerPixel);
 
 // The backend in use; chosen and started on first call.
 Backend& Current();

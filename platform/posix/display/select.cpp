@@ -1,5 +1,6 @@
 // Chooses the display backend once, from SPLASHWND_DISPLAY: the first that starts wins.
 #include "display/backends.h"
+#include "display/x11/x11.h"
 
 #include "common/diagnostic.h"
 
@@ -60,36 +61,29 @@ bool ParseMode(std::string_view text, ScreenMode& mode)
     }
 }
 
-// Every backend this build has, in the order "unset" tries them. A create function returns
-// null when its backend cannot run here; headless always starts, so it comes last.
-struct Candidate
-{
-    DisplayChoice::Kind kind;
-    std::unique_ptr<Backend> (*create)(const ScreenMode& mode);
-};
-
-constexpr Candidate kCandidates[] = {
-    {DisplayChoice::Kind::Headless, CreateHeadless},
-};
-
+// X11 when a display is reachable, else headless, which always starts. Asked for by name,
+// an X11 display that cannot be opened ends the program: falling back to a screen nobody
+// sees would hide the mistake.
 std::unique_ptr<Backend> Start(const DisplayChoice& choice)
 {
     if (!choice.problem.empty())
         Diagnostic(choice.problem);
-    bool found = choice.kind == DisplayChoice::Kind::Any;
-    for (const Candidate& c : kCandidates)
+    if (choice.kind != DisplayChoice::Kind::Headless)
     {
-        if (choice.kind != DisplayChoice::Kind::Any && c.kind != choice.kind)
-            continue;
-        found = true;
-        if (auto backend = c.create(choice.mode))
+        bool noDisplay = false;
+        if (auto backend = CreateX11(noDisplay))
             return backend;
+        const char* name = std::getenv("DISPLAY");
+        const std::string quoted = Quoted(name != nullptr ? name : "");
+        if (noDisplay && choice.kind == DisplayChoice::Kind::X11)
+        {
+            Diagnostic("SPLASHWND_DISPLAY=x11, but no X display can be opened (DISPLAY=" + quoted +
+                       ")");
+            std::exit(1);
+        }
+        if (noDisplay && name != nullptr && *name != '\0')
+            Diagnostic("cannot open the X display " + quoted + "; using the headless screen");
     }
-    if (!found && choice.kind == DisplayChoice::Kind::X11)
-        Diagnostic("the x11 display backend is not available in this build; using the headless "
-                   "screen");
-    else if (choice.kind != DisplayChoice::Kind::Headless)
-        Diagnostic("no display backend started; using the headless screen");
     return CreateHeadless(choice.mode);
 }
 

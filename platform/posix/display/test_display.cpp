@@ -90,7 +90,7 @@ DisplayedWindow GetDisplayedWindow(HWND hwnd)
 COLORREF GetScreenPixel(int x, int y)
 {
     const auto& screen = posix::display::Current().Screen();
-    if (x < 0 || y < 0 || x >= screen.width || y >= screen.height)
+    if (x < 0 || y < 0 || x >= screen.width || y >= screen.height || screen.bits.empty())
         return CLR_INVALID;
     return posix::display::PixelColor(screen, x, y);
 }

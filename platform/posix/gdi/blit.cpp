@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 using namespace posix::gdi;
 
@@ -37,11 +38,6 @@ StretchAxis AxisOf(const Edge& dest, const Edge& source, long long lo, long long
             columns,    source.step < 0};
 }
 
-bool InClip(const RECT& clip, int x, int y)
-{
-    return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
-}
-
 // Converts one pixel between surfaces of different kinds: monochrome sources take the
 // destination's text colour for 0 and background colour for 1; monochrome destinations get 1
 // where the source shows its background colour.
@@ -60,6 +56,9 @@ public:
         monoBack_ = EncodeColor(dst_, dstDc.attributes.bkColor);
         sourceBack_ = DecodeColor(src_, EncodeColor(src_, srcDc.attributes.bkColor));
     }
+
+    // Raw values pass unchanged.
+    bool Identity() const { return same_; }
 
     std::uint32_t operator()(std::uint32_t raw) const
     {
@@ -80,6 +79,49 @@ private:
     std::uint32_t monoBack_ = 0;
     COLORREF sourceBack_ = 0; // the source's background colour as the source shows it
 };
+
+// An unscaled, unmirrored copy between surfaces of one byte-aligned format: whole row spans
+// moved with memmove (the source and destination may be the same surface). False when the
+// copy is not of that kind.
+bool CopyRows(const DcSurface& dst, const Edge& dx, const Edge& dy, const DcSurface& src,
+              const Edge& sx, const Edge& sy, const StretchAxis& across, const StretchAxis& down,
+              const PixelConverter& convert)
+{
+    if (!convert.Identity() || dst.view.bitsPerPixel < 8 || dx.step < 0 || dy.step < 0 ||
+        sx.step < 0 || sy.step < 0 || across.destCount != across.sourceCount ||
+        down.destCount != down.sourceCount)
+        return false;
+    // The visible span, cut to the destination's clip; the source span follows it.
+    int x = dx.start + across.visibleFirst + dst.origin.x;
+    int y = dy.start + down.visibleFirst + dst.origin.y;
+    int sxv = sx.start + across.visibleFirst + src.origin.x;
+    int syv = sy.start + down.visibleFirst + src.origin.y;
+    int width = across.visibleEnd - across.visibleFirst;
+    int height = down.visibleEnd - down.visibleFirst;
+    const int cutLeft = std::max<int>(0, dst.clip.left - x);
+    const int cutTop = std::max<int>(0, dst.clip.top - y);
+    x += cutLeft;
+    sxv += cutLeft;
+    width -= cutLeft + std::max<int>(0, x + width - cutLeft - dst.clip.right);
+    y += cutTop;
+    syv += cutTop;
+    height -= cutTop + std::max<int>(0, y + height - cutTop - dst.clip.bottom);
+    if (width <= 0 || height <= 0)
+        return true;
+    const std::size_t bytes = static_cast<std::size_t>(dst.view.bitsPerPixel / 8);
+    const bool upward = dst.view.bits.data() == src.view.bits.data() && y > syv;
+    for (int j = 0; j < height; ++j)
+    {
+        const int row = upward ? height - 1 - j : j;
+        std::memmove(dst.view.bits.data() + static_cast<std::size_t>(y + row) * dst.view.stride +
+                         x * bytes,
+                     src.view.bits.data() + static_cast<std::size_t>(syv + row) * src.view.stride +
+                         sxv * bytes,
+                     width * bytes);
+    }
+    PresentChange(dst, RECT{x, y, x + width, y + height});
+    return true;
+}
 
 struct Write
 {
@@ -111,35 +153,75 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
         AxisOf(dy, sy, src.clip.top - src.origin.y, src.clip.bottom - src.origin.y, false);
     if (across.visibleFirst >= across.visibleEnd || down.visibleFirst >= down.visibleEnd)
         return TRUE; // the span lies wholly outside the source
+    const PixelConverter convert(dst, *dstDc, src, *srcDc);
+    if (CopyRows(dst, dx, dy, src, sx, sy, across, down, convert))
+        return TRUE;
     const std::vector<int> columns = StretchMap(across);
     const std::vector<int> rows = StretchMap(down);
-    const PixelConverter convert(dst, *dstDc, src, *srcDc);
 
-    // Read everything first: source and destination may be the same surface.
-    std::vector<Write> writes;
+    // The clips are rectangles, so the columns that land inside both are the same on every
+    // row: found once, with the changed rectangle's horizontal extent.
+    struct Column
+    {
+        int x;
+        int sx;
+    };
+    std::vector<Column> visible;
     RECT changed{dst.clip.right, dst.clip.bottom, dst.clip.left, dst.clip.top};
-    for (size_t j = 0; j < rows.size(); ++j)
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        if (columns[i] < 0)
+            continue;
+        const int x = dx.start + dx.step * static_cast<int>(i) + dst.origin.x;
+        const int sxv = sx.start + sx.step * columns[i] + src.origin.x;
+        if (x < dst.clip.left || x >= dst.clip.right || sxv < src.clip.left ||
+            sxv >= src.clip.right)
+            continue;
+        visible.push_back({x, sxv});
+        changed.left = std::min<LONG>(changed.left, x);
+        changed.right = std::max<LONG>(changed.right, x + 1);
+    }
+    // When source and destination are one surface, everything is read first; otherwise each
+    // pixel goes straight to its place, with no list of writes as large as the picture.
+    const bool sameSurface = dst.view.bits.data() == src.view.bits.data();
+    const bool plain32 = convert.Identity() && dst.view.bitsPerPixel == 32 && !sameSurface;
+    std::vector<Write> writes;
+    bool wrote = false;
+    for (size_t j = 0; j < rows.size() && !visible.empty(); ++j)
     {
         if (rows[j] < 0)
             continue;
         const int y = dy.start + dy.step * static_cast<int>(j) + dst.origin.y;
         const int syv = sy.start + sy.step * rows[j] + src.origin.y;
-        for (size_t i = 0; i < columns.size(); ++i)
+        if (y < dst.clip.top || y >= dst.clip.bottom || syv < src.clip.top ||
+            syv >= src.clip.bottom)
+            continue;
+        if (plain32)
         {
-            if (columns[i] < 0)
-                continue;
-            const int x = dx.start + dx.step * static_cast<int>(i) + dst.origin.x;
-            const int sxv = sx.start + sx.step * columns[i] + src.origin.x;
-            if (!InClip(dst.clip, x, y) || !InClip(src.clip, sxv, syv))
-                continue;
-            writes.push_back({x, y, convert(ReadRaw(src.view, sxv, syv))});
-            changed = {std::min<LONG>(changed.left, x), std::min<LONG>(changed.top, y),
-                       std::max<LONG>(changed.right, x + 1), std::max<LONG>(changed.bottom, y + 1)};
+            std::uint8_t* out =
+                dst.view.bits.data() + static_cast<std::size_t>(y) * dst.view.stride;
+            const std::uint8_t* in =
+                src.view.bits.data() + static_cast<std::size_t>(syv) * src.view.stride;
+            for (const Column& c : visible)
+                std::memcpy(out + 4 * static_cast<std::size_t>(c.x),
+                            in + 4 * static_cast<std::size_t>(c.sx), 4);
         }
+        else
+            for (const Column& c : visible)
+            {
+                const std::uint32_t raw = convert(ReadRaw(src.view, c.sx, syv));
+                if (sameSurface)
+                    writes.push_back({c.x, y, raw});
+                else
+                    WriteRaw(dst.view, c.x, y, raw);
+            }
+        wrote = true;
+        changed.top = std::min<LONG>(changed.top, y);
+        changed.bottom = std::max<LONG>(changed.bottom, y + 1);
     }
     for (const Write& w : writes)
         WriteRaw(dst.view, w.x, w.y, w.raw);
-    if (!writes.empty())
+    if (wrote)
         PresentChange(dst, changed);
     return TRUE;
 }

@@ -9,9 +9,10 @@ namespace posix::gdi
 struct DcSurface
 {
     PixelView view;
-    POINT origin{};      // logical (0, 0) in the view
-    RECT clip{};         // drawable part of the view, view coordinates
-    bool screen = false; // drawing must be presented
+    POINT origin{};        // logical (0, 0) in the view
+    RECT clip{};           // drawable part of the view, view coordinates
+    bool screen = false;   // drawing must be presented
+    HWND window = nullptr; // the top-level window whose surface the view is; null: the screen
 };
 
 // False when the DC has nothing to draw into (a window that is not showing).

@@ -45,7 +45,11 @@ void PresentChange(const DcSurface& surface, const RECT& changed)
     const RECT rect{
         std::max(changed.left, surface.clip.left), std::max(changed.top, surface.clip.top),
         std::min(changed.right, surface.clip.right), std::min(changed.bottom, surface.clip.bottom)};
-    if (rect.left < rect.right && rect.top < rect.bottom)
+    if (rect.left >= rect.right || rect.top >= rect.bottom)
+        return;
+    if (surface.window)
+        display::Current().PresentWindow(surface.window, rect);
+    else
         display::Current().Present(rect);
 }
 

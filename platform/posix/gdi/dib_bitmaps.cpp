@@ -1,6 +1,7 @@
 // CreateDIBitmap and SetDIBits: DIB pixels into device bitmaps, colours matched to the
 // bitmap's format.
 #include "dib_bitmaps.h"
+#include "dib_rows.h"
 #include "dc_surface.h"
 #include "pixels.h"
 
@@ -29,15 +30,30 @@ void StoreDecoded(Surface& surface, const DecodedDib& decoded)
         }
 }
 
+// A new bitmap of that size holding the DIB's rows; null (error set) when the rows cannot be
+// read or the bitmap cannot be made.
+HBITMAP NewBitmapFromDib(int width, int height, int depth, const DibInfo& info,
+                         std::span<const BYTE> bits)
+{
+    // The common formats go straight into the bitmap; the rest are decoded to RGB first.
+    const bool direct = DibRowsServed(depth, info, bits, 0, info.height);
+    DecodedDib decoded;
+    if (!direct && !DecodeDib(info, bits, 0, info.height, decoded))
+        return nullptr;
+    const HBITMAP handle = NewBitmap(width, height, depth);
+    if (!handle)
+        return nullptr;
+    Surface& surface = LookupAs<BitmapObject>(handle)->surface;
+    if (direct)
+        StoreDibRows(surface, info, bits, 0, info.height);
+    else
+        StoreDecoded(surface, decoded);
+    return handle;
+}
+
 HBITMAP BitmapFromDib(HDC hdc, const DibInfo& info, std::span<const BYTE> bits)
 {
-    DecodedDib decoded;
-    if (!DecodeDib(info, bits, 0, info.height, decoded))
-        return nullptr;
-    const HBITMAP handle = NewBitmap(info.width, info.height, CompatibleDepth(hdc));
-    if (handle)
-        StoreDecoded(LookupAs<BitmapObject>(handle)->surface, decoded);
-    return handle;
+    return NewBitmapFromDib(info.width, info.height, CompatibleDepth(hdc), info, bits);
 }
 
 } // namespace posix::gdi
@@ -85,14 +101,8 @@ HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flIn
     if (!ParseInfoArgument(pbmi, iUsage, info))
         return nullptr;
     // The bitmap takes its size from the header argument, its pixels from the DIB.
-    DecodedDib decoded;
-    if (!DecodeDib(info, BitsArgument(pjBits, info, info.height), 0, info.height, decoded))
-        return nullptr;
-    const HBITMAP handle =
-        NewBitmap(pbmih->biWidth, std::abs(pbmih->biHeight), CompatibleDepth(hdc));
-    if (handle)
-        StoreDecoded(LookupAs<BitmapObject>(handle)->surface, decoded);
-    return handle;
+    return NewBitmapFromDib(pbmih->biWidth, std::abs(pbmih->biHeight), CompatibleDepth(hdc), info,
+                            BitsArgument(pjBits, info, info.height));
 }
 
 int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits,
@@ -115,6 +125,12 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* 
     const int first = static_cast<int>(std::min<UINT>(start, static_cast<UINT>(info.height)));
     const int lines =
         static_cast<int>(std::min<UINT>(cLines, static_cast<UINT>(info.height - first)));
+    if (DibRowsServed(bitmap->surface.bitsPerPixel, info, BitsArgument(lpBits, info, lines), first,
+                      lines))
+    {
+        StoreDibRows(bitmap->surface, info, BitsArgument(lpBits, info, lines), first, lines);
+        return lines;
+    }
     DecodedDib decoded;
     if (!DecodeDib(info, BitsArgument(lpBits, info, lines), first, lines, decoded))
         return 0;

@@ -1,5 +1,6 @@
-// Window and screen DCs: they draw into the display's screen image, inside the window's
-// client area and the screen, and present what they change.
+// Window and screen DCs: a window DC draws into its top-level window's surface, inside the
+// client area; the screen DC into the display's screen image, when it keeps one. Both present
+// what they change.
 #include "window_dc.h"
 #include "dc_surface.h"
 #include "objects.h"
@@ -13,16 +14,27 @@ namespace posix::gdi
 
 bool WindowSurface(const DcObject& dc, DcSurface& out)
 {
-    display::Framebuffer& screen = Screen();
-    RECT area{0, 0, screen.width, screen.height};
-    if (dc.hwnd && (!user::IsWindowShowing(dc.hwnd) || !user::GetClientScreenRect(dc.hwnd, &area)))
+    display::Framebuffer* image = &Screen();
+    RECT area{0, 0, image->width, image->height};
+    RECT placed = area; // where the image lies on the screen
+    HWND top = nullptr;
+    if (dc.hwnd)
+    {
+        if (!user::IsWindowShowing(dc.hwnd) || !user::GetClientScreenRect(dc.hwnd, &area))
+            return false;
+        top = user::GetTopLevelWindow(dc.hwnd);
+        image = display::Current().WindowPixels(top, &placed);
+    }
+    if (image == nullptr || image->bits.empty())
         return false;
-    out.view = {screen.bits,         screen.width,  screen.height,
-                screen.bitsPerPixel, screen.stride, PaletteFor(screen.bitsPerPixel)};
-    out.origin = {area.left, area.top};
-    out.clip = {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, screen.width),
-                std::min(area.bottom, screen.height)};
+    out.view = {image->bits,         image->width,  image->height,
+                image->bitsPerPixel, image->stride, PaletteFor(image->bitsPerPixel)};
+    out.origin = {area.left - placed.left, area.top - placed.top};
+    out.clip = {std::max(out.origin.x, 0), std::max(out.origin.y, 0),
+                std::min<LONG>(area.right - placed.left, image->width),
+                std::min<LONG>(area.bottom - placed.top, image->height)};
     out.screen = true;
+    out.window = top;
     return out.clip.left < out.clip.right && out.clip.top < out.clip.bottom;
 }
 

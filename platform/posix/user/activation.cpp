@@ -2,6 +2,8 @@
 // application; its active window is also the foreground window.
 #include "user/internal.h"
 
+#include "display/display.h"
+
 namespace posix::user
 {
 
@@ -53,6 +55,7 @@ bool ActivateWindow(HWND hwnd)
     if (Find(hwnd) == nullptr)
         return false;
     RaiseTopLevel(hwnd);
+    display::Current().Activate(hwnd);
     CallProc(hwnd, WM_NCACTIVATE, TRUE, 0);
     // DefWindowProc's WM_ACTIVATE gives the window the focus.
     CallProc(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(hwnd) ? 1 : 0),

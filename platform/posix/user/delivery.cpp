@@ -38,4 +38,9 @@ bool IsWindowShowing(HWND hwnd)
     return Showing(hwnd);
 }
 
+HWND GetTopLevelWindow(HWND hwnd)
+{
+    return TopLevelOf(hwnd);
+}
+
 } // namespace posix::user

@@ -129,6 +129,14 @@ void Pointer(const InputEvent& e)
                   GetTickCount(), e.screen});
 }
 
+// Without its display the program cannot go on: its message loop ends as if asked to quit,
+// so the program winds down (and leaves no endpoint behind).
+void DisplayLost()
+{
+    constexpr int kExitDisplayLost = 1;
+    PostQuitMessage(kExitDisplayLost);
+}
+
 } // namespace
 
 namespace posix::user
@@ -139,7 +147,9 @@ void PumpDisplayInput()
     display::Current().ReadEvents(
         [](const InputEvent& e)
         {
-            if (e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp)
+            if (e.kind == InputEvent::Kind::DisplayLost)
+                DisplayLost();
+            else if (e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp)
                 Key(e);
             else
                 Pointer(e);

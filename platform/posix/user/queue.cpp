@@ -137,7 +137,11 @@ int MsUntilNextTimer(const Filter& f)
 
 void Block(const Filter& f)
 {
-    posix::loop::WaitWith(MsUntilNextTimer(f), display::Current().EventFd());
+    // Events the display has already read need no wait; its own buffer goes out first.
+    auto& backend = display::Current();
+    if (backend.PrepareToWait())
+        return;
+    posix::loop::WaitWith(MsUntilNextTimer(f), backend.EventFd());
 }
 
 bool Get(MSG& out, const Filter& f, bool remove, bool wait)

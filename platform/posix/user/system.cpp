@@ -28,6 +28,12 @@ RECT Work()
     return posix::display::Current().WorkArea();
 }
 
+// The primary monitor, which Windows calls the screen.
+RECT Primary()
+{
+    return posix::display::Current().PrimaryMonitor();
+}
+
 // Classic Windows defaults; the desktop is black, as the screen starts.
 constexpr std::array<COLORREF, 31> kSysColors = {
     RGB(0xD4, 0xD0, 0xC8), RGB(0x00, 0x00, 0x00), RGB(0x0A, 0x24, 0x6A), RGB(0x80, 0x80, 0x80),
@@ -48,13 +54,15 @@ HMONITOR Pick(bool onScreen, DWORD flags)
 
 int WINAPI GetSystemMetrics(int nIndex)
 {
-    RECT screen = Screen(), work = Work();
+    RECT screen = Screen(), work = Work(), primary = Primary();
     switch (nIndex)
     {
     case SM_CXSCREEN:
+        return primary.right - primary.left;
+    case SM_CYSCREEN:
+        return primary.bottom - primary.top;
     case SM_CXVIRTUALSCREEN:
         return screen.right;
-    case SM_CYSCREEN:
     case SM_CYVIRTUALSCREEN:
         return screen.bottom;
     case SM_XVIRTUALSCREEN:
@@ -153,7 +161,7 @@ BOOL WINAPI GetMonitorInfoW(HMONITOR hMonitor, LPMONITORINFO lpmi)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    lpmi->rcMonitor = Screen();
+    lpmi->rcMonitor = Primary();
     lpmi->rcWork = Work();
     lpmi->dwFlags = MONITORINFOF_PRIMARY;
     return TRUE;

@@ -12,4 +12,7 @@ bool GetClientScreenRect(HWND hwnd, RECT* rect);
 // True when the window and all its ancestors are visible.
 bool IsWindowShowing(HWND hwnd);
 
+// The top-level window that hwnd is, or lies in (whose surface it draws into).
+HWND GetTopLevelWindow(HWND hwnd);
+
 } // namespace posix::user

@@ -1,8 +1,10 @@
-// Implements the display seam on a screen in memory. It draws nothing itself except the
-// desktop (black) where a window goes away; GDI draws window pixels into Screen().
+// Implements the display seam on a screen in memory. GDI draws into window surfaces, which
+// are composed into the screen image as they are presented; the desktop (black) is drawn
+// where a window goes away, and the screen DC draws into the screen image itself.
 #include "display/headless/headless.h"
 
 #include "common/diagnostic.h"
+#include "display/image.h"
 #include "display/screenshot.h"
 #include "display/system_palette.h"
 
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace posix::display
 {
@@ -42,29 +45,111 @@ RECT HeadlessBackend::WorkArea() const
     return RECT{0, 0, screen_.width, screen_.height};
 }
 
+HeadlessBackend::Shown* HeadlessBackend::FindShown(HWND hwnd)
+{
+    return const_cast<Shown*>(std::as_const(*this).Find(hwnd));
+}
+
 void HeadlessBackend::Raise(std::size_t index)
 {
-    Shown entry = shown_[index];
+    Shown entry = std::move(shown_[index]);
     shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(index));
     auto pos = entry.topMost ? shown_.begin()
                              : std::find_if(shown_.begin(), shown_.end(),
                                             [](const Shown& s) { return !s.topMost; });
-    shown_.insert(pos, entry);
+    shown_.insert(pos, std::move(entry));
 }
+
+namespace
+{
+
+// A surface of the window's size; empty (the window draws nothing) when it cannot be made.
+// False when the pixels it had are gone.
+bool Resize(HeadlessBackend::Shown& shown, int bitsPerPixel)
+{
+    const int width = shown.rect.right - shown.rect.left;
+    const int height = shown.rect.bottom - shown.rect.top;
+    if (shown.pixels.width == width && shown.pixels.height == height && !shown.pixels.bits.empty())
+        return true;
+    shown.pixels = Framebuffer{};
+    MakeImage(shown.pixels, width, height, bitsPerPixel);
+    return false;
+}
+
+} // namespace
 
 void HeadlessBackend::ShowWindow(HWND hwnd, const RECT& rect, bool topMost)
 {
-    auto it =
-        std::find_if(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.hwnd == hwnd; });
-    if (it == shown_.end())
+    Shown* shown = FindShown(hwnd);
+    if (shown == nullptr)
     {
-        shown_.push_back(Shown{hwnd, rect, topMost});
+        shown_.push_back(Shown{hwnd, rect, topMost, {}});
+        Resize(shown_.back(), screen_.bitsPerPixel);
         Raise(shown_.size() - 1);
         return;
     }
-    it->rect = rect;
-    it->topMost = topMost;
-    Raise(static_cast<std::size_t>(it - shown_.begin()));
+    shown->rect = rect;
+    shown->topMost = topMost;
+    Resize(*shown, screen_.bitsPerPixel);
+    Raise(static_cast<std::size_t>(shown - shown_.data()));
+}
+
+Framebuffer* HeadlessBackend::WindowPixels(HWND hwnd, RECT* screenRect)
+{
+    Shown* shown = FindShown(hwnd);
+    if (shown == nullptr || shown->pixels.bits.empty())
+        return nullptr;
+    if (screenRect != nullptr)
+        *screenRect = shown->rect;
+    return &shown->pixels;
+}
+
+bool HeadlessBackend::Compose(std::size_t index, const RECT& rect)
+{
+    const Shown& window = shown_[index];
+    const RECT area{std::max<LONG>({window.rect.left + rect.left, window.rect.left, 0}),
+                    std::max<LONG>({window.rect.top + rect.top, window.rect.top, 0}),
+                    std::min<LONG>({window.rect.left + rect.right,
+                                    window.rect.left + window.pixels.width, screen_.width}),
+                    std::min<LONG>({window.rect.top + rect.bottom,
+                                    window.rect.top + window.pixels.height, screen_.height})};
+    if (area.left >= area.right || area.top >= area.bottom)
+        return false;
+    // Per row, the spans of the area that no window in front covers.
+    std::vector<std::pair<LONG, LONG>> spans;
+    for (LONG y = area.top; y < area.bottom; ++y)
+    {
+        spans.assign(1, {area.left, area.right});
+        for (std::size_t front = 0; front < index && !spans.empty(); ++front)
+        {
+            const RECT& r = shown_[front].rect;
+            if (y < r.top || y >= r.bottom)
+                continue;
+            std::vector<std::pair<LONG, LONG>> rest;
+            for (auto [from, to] : spans)
+            {
+                if (r.left > from)
+                    rest.emplace_back(from, std::min(to, r.left));
+                if (r.right < to)
+                    rest.emplace_back(std::max(from, r.right), to);
+            }
+            spans.swap(rest);
+        }
+        for (auto [from, to] : spans)
+            if (from < to)
+                CopyRowSpan(screen_, from, y, window.pixels, from - window.rect.left,
+                            y - window.rect.top, to - from);
+    }
+    return true;
+}
+
+void HeadlessBackend::PresentWindow(HWND hwnd, const RECT& rect)
+{
+    Shown* shown = FindShown(hwnd);
+    if (shown == nullptr || shown->pixels.bits.empty())
+        return;
+    if (Compose(static_cast<std::size_t>(shown - shown_.data()), rect))
+        WriteShot();
 }
 
 void HeadlessBackend::FillDesktop(const RECT& r)
@@ -99,39 +184,44 @@ void HeadlessBackend::FillDesktop(const RECT& r)
 
 void HeadlessBackend::HideWindow(HWND hwnd)
 {
-    auto it =
-        std::find_if(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.hwnd == hwnd; });
-    if (it == shown_.end())
+    Shown* shown = FindShown(hwnd);
+    if (shown == nullptr)
         return;
-    RECT rect = it->rect;
-    shown_.erase(it);
+    RECT rect = shown->rect;
+    shown_.erase(shown_.begin() + (shown - shown_.data()));
     FillDesktop(rect);
     Present(rect);
 }
 
 void HeadlessBackend::MoveWindow(HWND hwnd, const RECT& rect)
 {
-    auto it =
-        std::find_if(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.hwnd == hwnd; });
-    if (it == shown_.end())
+    Shown* shown = FindShown(hwnd);
+    if (shown == nullptr)
         return;
-    RECT old = it->rect;
-    it->rect = rect;
+    RECT old = shown->rect;
+    shown->rect = rect;
+    const bool kept = Resize(*shown, screen_.bitsPerPixel);
     FillDesktop(old);
     Present(old);
+    if (kept)
+        PresentWindow(hwnd, RECT{0, 0, shown->pixels.width, shown->pixels.height});
 }
 
 void HeadlessBackend::SetTopMost(HWND hwnd, bool topMost)
 {
-    auto it =
-        std::find_if(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.hwnd == hwnd; });
-    if (it == shown_.end())
+    Shown* shown = FindShown(hwnd);
+    if (shown == nullptr)
         return;
-    it->topMost = topMost;
-    Raise(static_cast<std::size_t>(it - shown_.begin()));
+    shown->topMost = topMost;
+    Raise(static_cast<std::size_t>(shown - shown_.data()));
 }
 
 void HeadlessBackend::Present(const RECT&)
+{
+    WriteShot();
+}
+
+void HeadlessBackend::WriteShot()
 {
     ++presents_;
     const char* path = std::getenv("SPLASHWND_SCREENSHOT");

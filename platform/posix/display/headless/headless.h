@@ -1,6 +1,7 @@
 // The headless display: a screen image in memory, no real output. It keeps which top-level
-// windows are shown where (front first), takes synthetic input from the test interface
-// through an eventfd (so a blocked GetMessageW wakes), and writes the screen to the file
+// windows are shown where (front first) with their surfaces, composes what a window presents
+// into the screen image where no window in front covers it, takes synthetic input from the test
+// interface through an eventfd (so a blocked GetMessageW wakes), and writes the screen to the file
 // named by SPLASHWND_SCREENSHOT on every Present.
 #pragma once
 
@@ -21,6 +22,7 @@ public:
         HWND hwnd = nullptr;
         RECT rect{};
         bool topMost = false;
+        Framebuffer pixels; // the window's own surface
     };
 
     explicit HeadlessBackend(const ScreenMode& mode);
@@ -31,6 +33,8 @@ public:
     const char* Name() const override { return "headless"; }
     RECT WorkArea() const override;
     Framebuffer& Screen() override { return screen_; }
+    Framebuffer* WindowPixels(HWND hwnd, RECT* screenRect) override;
+    void PresentWindow(HWND hwnd, const RECT& rect) override;
     void ShowWindow(HWND hwnd, const RECT& rect, bool topMost) override;
     void HideWindow(HWND hwnd) override;
     void MoveWindow(HWND hwnd, const RECT& rect) override;
@@ -46,8 +50,11 @@ public:
     int presents() const { return presents_; }
 
 private:
+    Shown* FindShown(HWND hwnd);
     void Raise(std::size_t index);
     void FillDesktop(const RECT& rect);
+    bool Compose(std::size_t index, const RECT& rect);
+    void WriteShot();
 
     Framebuffer screen_;
     std::vector<Shown> shown_; // front first, top-most ones lead

@@ -1,0 +1,22 @@
+// Uncompressed DIB rows stored straight into a device surface, a row at a time, for the
+// common formats; the rest goes through DecodeDib.
+#pragma once
+
+#include "dib_info.h"
+#include "objects.h"
+
+#include <span>
+
+namespace posix::gdi
+{
+
+// Whether a fast path stores these rows (lines rows from scan line first) into a surface of
+// that depth: the formats are common ones and every row is there.
+bool DibRowsServed(int bitsPerPixel, const DibInfo& info, std::span<const BYTE> bits, int first,
+                   int lines);
+
+// Stores the rows as DecodeDib and StoreDecoded would; only when DibRowsServed.
+void StoreDibRows(Surface& surface, const DibInfo& info, std::span<const BYTE> bits, int first,
+                  int lines);
+
+} // namespace posix::gdi
