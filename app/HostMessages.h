@@ -1,14 +1,34 @@
-// What a host product uses to talk to the program: the class of its hidden main window and
-// the two private messages that window answers.
+// What a host product uses to talk to the program, for Win32 code: the class of its hidden
+// main window as a TCHAR string, and the two private messages it answers (defined, with their
+// meanings, in the public host header).
 #pragma once
+
+#include <splashwnd/host.h>
 
 #include <tchar.h>
 #include <windows.h>
 
-inline constexpr LPCTSTR szMainWndClass = _T("KorvaneSplashWndClass");
+#include <cstddef>
 
-// Answers the splash window's handle, 0 when there is none.
-inline constexpr UINT WM_SPLASH_GETWINDOW = WM_USER + 100;
+namespace hostmessages
+{
 
-// wParam 0 keeps the splash past its timer; any other value closes it at once.
-inline constexpr UINT WM_SPLASH_CONTROL = WM_USER + 361;
+template <std::size_t N> struct WideText
+{
+    TCHAR text[N];
+};
+
+// The ASCII class name as the TCHAR string the Win32 calls take.
+template <std::size_t N> constexpr WideText<N> Widen(const char (&ascii)[N])
+{
+    WideText<N> wide{};
+    for (std::size_t i = 0; i < N; ++i)
+        wide.text[i] = static_cast<TCHAR>(ascii[i]);
+    return wide;
+}
+
+inline constexpr auto kMainWndClass = Widen(SPLASHWND_MAIN_WINDOW_CLASS);
+
+} // namespace hostmessages
+
+inline constexpr LPCTSTR szMainWndClass = hostmessages::kMainWndClass.text;

@@ -4,6 +4,7 @@
 #   scripts/deps.sh test        build + GoogleTest, Pillow and ImageMagick (test fixtures), Xvfb
 #                               and the X tools the tests drive it with
 #   scripts/deps.sh windows     MinGW-w64 cross compiler and resource compiler
+#   scripts/deps.sh package     build + what makes and checks the packages
 set -euo pipefail
 
 x11=(libx11-dev libxext-dev libxrandr-dev libxinerama-dev)
@@ -14,6 +15,7 @@ for kind in "$@"; do
         test) packages+=(g++ cmake make python3 libgtest-dev python3-pil imagemagick "${x11[@]}"
                          xvfb xdotool x11-utils) ;;
         windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64) ;;
+        package) packages+=(g++ gcc cmake make python3 dpkg-dev lintian pkg-config gzip unzip) ;;
         *) echo "deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
     esac
 done

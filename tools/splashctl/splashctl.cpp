@@ -1,12 +1,11 @@
-// splashctl: the host product's side of the SplashWnd protocol, as a command-line tool.
-// It finds the program's hidden main window by its class and talks to it with the plain
-// Win32 calls, so the same source builds for Windows and for the POSIX layer.
-#include <windows.h>
-#include <tchar.h>
+// splashctl: the host product's side of the SplashWnd protocol, as a command-line tool on the
+// host library. The Win32 header gives it the names of the messages it accepts.
+#include <splashwnd/host.h>
 
-#include "HostMessages.h"
+#include <windows.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -25,9 +24,8 @@ enum ExitCode
     kExitFailed = 4,
 };
 
-constexpr UINT kSendTimeoutMs = 5000;
-constexpr DWORD kDefaultWaitMs = 10000;
-constexpr DWORD kWaitPollMs = 50;
+constexpr unsigned kSendTimeoutMs = 5000;
+constexpr unsigned kDefaultWaitMs = 10000;
 
 constexpr char kUsage[] =
     "usage: splashctl <command>\n"
@@ -106,80 +104,77 @@ std::optional<UINT> ParseMessage(const std::string& text)
     return static_cast<UINT>(*value);
 }
 
-enum class Presence
-{
-    Found,
-    Absent,
-    NotAnswering, // a program exists but did not answer the look-up in time
-};
-
-Presence FindFrame(HWND* frame)
-{
-    SetLastError(ERROR_SUCCESS);
-    *frame = FindWindowW(szMainWndClass, nullptr);
-    if (*frame)
-        return Presence::Found;
-    return GetLastError() == ERROR_TIMEOUT ? Presence::NotAnswering : Presence::Absent;
-}
-
 // The frame, or the exit code saying why there is none.
-int RequireFrame(HWND* frame)
+int RequireFrame(SplashHostWindow* frame)
 {
-    switch (FindFrame(frame))
+    switch (SplashHostFind(0, frame))
     {
-    case Presence::Found:
+    case SPLASH_HOST_DONE:
         return kExitOk;
-    case Presence::NotAnswering:
+    case SPLASH_HOST_NO_PROGRAM:
+        break;
+    case SPLASH_HOST_TIMED_OUT:
+    case SPLASH_HOST_FAILED:
         std::fprintf(stderr, "splashctl: the SplashWnd program is not answering\n");
         return kExitFailed;
-    case Presence::Absent:
-        break;
     }
     std::fprintf(stderr, "splashctl: no SplashWnd program is running\n");
     return kExitNotRunning;
 }
 
-std::optional<LRESULT> Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+// The exit code of a request's status, with its message.
+int RequestResult(SplashHostStatus status, const char* failure)
 {
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(hwnd, msg, wParam, lParam, SMTO_NORMAL, kSendTimeoutMs, &result))
-    {
-        const DWORD error = GetLastError();
-        if (error == ERROR_TIMEOUT)
-            std::fprintf(stderr, "splashctl: the window is not answering (error %lu)\n",
-                         static_cast<unsigned long>(error));
-        else
-            std::fprintf(stderr, "splashctl: the message was not answered (error %lu)\n",
-                         static_cast<unsigned long>(error));
-        return std::nullopt;
-    }
-    return static_cast<LRESULT>(result);
+    if (status == SPLASH_HOST_DONE)
+        return kExitOk;
+    const auto error = static_cast<unsigned long>(GetLastError());
+    if (status == SPLASH_HOST_TIMED_OUT)
+        std::fprintf(stderr, "splashctl: the window is not answering (error %lu)\n", error);
+    else
+        std::fprintf(stderr, "splashctl: %s (error %lu)\n", failure, error);
+    return kExitFailed;
 }
 
-void PrintValue(ULONG_PTR value)
+constexpr char kNotAnswered[] = "the message was not answered";
+
+void PrintValue(std::uintptr_t value)
 {
     std::printf("0x%llx\n", static_cast<unsigned long long>(value));
 }
 
-int SendToFrame(UINT msg, WPARAM wParam)
+void PrintWindow(SplashHostWindow window)
 {
-    HWND frame = nullptr;
+    PrintValue(reinterpret_cast<std::uintptr_t>(window));
+}
+
+// keep and close: WM_SPLASH_CONTROL to the frame.
+template <typename Request> int FrameRequest(const Args& args, const char* name, Request request)
+{
+    if (!args.empty())
+        return Usage((std::string("'") + name + "' takes no arguments").c_str());
+    SplashHostWindow frame = nullptr;
     if (const int rc = RequireFrame(&frame); rc != kExitOk)
         return rc;
-    return Send(frame, msg, wParam, 0) ? kExitOk : kExitFailed;
+    return RequestResult(request(frame, kSendTimeoutMs), kNotAnswered);
+}
+
+// The splash window as the frame reports it (null when none), or the exit code of the failure.
+int AskSplash(SplashHostWindow* splash)
+{
+    SplashHostWindow frame = nullptr;
+    if (const int rc = RequireFrame(&frame); rc != kExitOk)
+        return rc;
+    return RequestResult(SplashHostGetSplash(frame, kSendTimeoutMs, splash), kNotAnswered);
 }
 
 int CmdWindow(const Args& args)
 {
     if (!args.empty())
         return Usage("'window' takes no arguments");
-    HWND frame = nullptr;
-    if (const int rc = RequireFrame(&frame); rc != kExitOk)
+    SplashHostWindow splash = nullptr;
+    if (const int rc = AskSplash(&splash); rc != kExitOk)
         return rc;
-    const auto splash = Send(frame, WM_SPLASH_GETWINDOW, 0, 0);
-    if (!splash)
-        return kExitFailed;
-    PrintValue(static_cast<ULONG_PTR>(*splash));
+    PrintWindow(splash);
     return kExitOk;
 }
 
@@ -187,44 +182,37 @@ int CmdFrame(const Args& args)
 {
     if (!args.empty())
         return Usage("'frame' takes no arguments");
-    HWND frame = nullptr;
+    SplashHostWindow frame = nullptr;
     if (const int rc = RequireFrame(&frame); rc != kExitOk)
         return rc;
-    PrintValue(reinterpret_cast<ULONG_PTR>(frame));
+    PrintWindow(frame);
     return kExitOk;
 }
 
 int CmdKeep(const Args& args)
 {
-    return args.empty() ? SendToFrame(WM_SPLASH_CONTROL, 0) : Usage("'keep' takes no arguments");
+    return FrameRequest(args, "keep", SplashHostKeep);
 }
 
 int CmdClose(const Args& args)
 {
-    return args.empty() ? SendToFrame(WM_SPLASH_CONTROL, 1) : Usage("'close' takes no arguments");
+    return FrameRequest(args, "close", SplashHostClose);
 }
 
 int CmdQuit(const Args& args)
 {
     if (!args.empty())
         return Usage("'quit' takes no arguments");
-    HWND frame = nullptr;
+    SplashHostWindow frame = nullptr;
     if (const int rc = RequireFrame(&frame); rc != kExitOk)
         return rc;
-    // Posted: the frame's close handler waits 500 ms while it takes the splash down.
-    if (!PostMessageW(frame, WM_CLOSE, 0, 0))
-    {
-        std::fprintf(stderr, "splashctl: WM_CLOSE could not be posted (error %lu)\n",
-                     static_cast<unsigned long>(GetLastError()));
-        return kExitFailed;
-    }
-    return kExitOk;
+    return RequestResult(SplashHostQuit(frame), "WM_CLOSE could not be posted");
 }
 
 int CmdWait(const Args& args)
 {
     bool gone = false;
-    DWORD timeout = kDefaultWaitMs;
+    unsigned timeout = kDefaultWaitMs;
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         if (args[i] == "--gone")
@@ -234,56 +222,48 @@ int CmdWait(const Args& args)
             const auto ms = ParseNumber(args[++i]);
             if (!ms || *ms > 0x7FFFFFFFull)
                 return Usage("--timeout wants a number of milliseconds");
-            timeout = static_cast<DWORD>(*ms);
+            timeout = static_cast<unsigned>(*ms);
         }
         else
             return Usage("'wait' takes [--gone] [--timeout MS]");
     }
-    const DWORD start = GetTickCount();
-    for (;;)
-    {
-        HWND frame = nullptr;
-        // A program that does not answer still exists: it is neither found nor gone.
-        const Presence presence = FindFrame(&frame);
-        if (presence != Presence::NotAnswering && (presence == Presence::Found) != gone)
-            return kExitOk;
-        if (GetTickCount() - start >= timeout)
-            break;
-        Sleep(kWaitPollMs);
-    }
+    // A program that does not answer still exists: it is neither found nor gone.
+    SplashHostWindow frame = nullptr;
+    const SplashHostStatus status =
+        gone ? SplashHostWaitGone(nullptr, timeout) : SplashHostFind(timeout, &frame);
+    if (status == SPLASH_HOST_DONE)
+        return kExitOk;
     std::fprintf(stderr, "splashctl: timed out waiting for the program %s\n",
                  gone ? "to end" : "to start");
     return kExitTimedOut;
 }
 
 // "frame", "splash" or a handle value.
-int ResolveTarget(const std::string& text, HWND* target)
+int ResolveTarget(const std::string& text, SplashHostWindow* target)
 {
-    if (text == "frame" || text == "splash")
+    if (text == "frame")
+        return RequireFrame(target);
+    if (text == "splash")
     {
-        HWND frame = nullptr;
-        if (const int rc = RequireFrame(&frame); rc != kExitOk)
+        if (const int rc = AskSplash(target); rc != kExitOk)
             return rc;
-        if (text == "frame")
-        {
-            *target = frame;
-            return kExitOk;
-        }
-        const auto splash = Send(frame, WM_SPLASH_GETWINDOW, 0, 0);
-        if (!splash)
-            return kExitFailed;
-        if (*splash == 0)
+        if (!*target)
         {
             std::fprintf(stderr, "splashctl: the program has no splash window\n");
             return kExitFailed;
         }
-        *target = reinterpret_cast<HWND>(*splash);
         return kExitOk;
     }
     const auto value = ParseNumber(text);
     if (!value)
         return Usage("target must be frame, splash or a window handle");
-    *target = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(*value));
+    // The library reads a null window as "the frame"; as a handle, 0 names no window.
+    if (*value == 0)
+    {
+        std::fprintf(stderr, "splashctl: 0x0 is not a window\n");
+        return kExitFailed;
+    }
+    *target = reinterpret_cast<SplashHostWindow>(static_cast<std::uintptr_t>(*value));
     return kExitOk;
 }
 
@@ -299,22 +279,19 @@ int CmdMessage(const Args& args, bool post)
         return Usage("msg must be a number or a known message name");
     if (!wParam || !lParam)
         return Usage("wParam and lParam must be numbers");
-    HWND target = nullptr;
+    SplashHostWindow target = nullptr;
     if (const int rc = ResolveTarget(args[0], &target); rc != kExitOk)
         return rc;
+    const auto w = static_cast<std::uintptr_t>(*wParam);
+    const auto l = static_cast<std::intptr_t>(*lParam);
     if (post)
-    {
-        if (PostMessageW(target, *msg, static_cast<WPARAM>(*wParam), static_cast<LPARAM>(*lParam)))
-            return kExitOk;
-        std::fprintf(stderr, "splashctl: the message could not be posted (error %lu)\n",
-                     static_cast<unsigned long>(GetLastError()));
-        return kExitFailed;
-    }
-    const auto result =
-        Send(target, *msg, static_cast<WPARAM>(*wParam), static_cast<LPARAM>(*lParam));
-    if (!result)
-        return kExitFailed;
-    PrintValue(static_cast<ULONG_PTR>(*result));
+        return RequestResult(SplashHostPost(target, *msg, w, l), "the message could not be posted");
+    std::intptr_t result = 0;
+    if (const int rc = RequestResult(SplashHostSend(target, *msg, w, l, kSendTimeoutMs, &result),
+                                     kNotAnswered);
+        rc != kExitOk)
+        return rc;
+    PrintValue(static_cast<std::uintptr_t>(result));
     return kExitOk;
 }
 

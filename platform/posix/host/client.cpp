@@ -457,9 +457,12 @@ HWND FindRemote(LPCWSTR className, LPCWSTR windowName)
 bool IsRemoteWindow(HWND hwnd)
 {
     wire::Reply reply{};
-    return Ask(HwndOwner(hwnd), wire::IsWindowRequest{HwndValue(hwnd)}, wire::Kind::IsWindow,
-               kQueryWaitMs, &reply) == Outcome::Replied &&
-           reply.value == 1;
+    const Outcome outcome = Ask(HwndOwner(hwnd), wire::IsWindowRequest{HwndValue(hwnd)},
+                                wire::Kind::IsWindow, kQueryWaitMs, &reply);
+    // An owner that does not answer is alive: the caller can tell that from "gone".
+    if (outcome == Outcome::TimedOut || outcome == Outcome::NoRoom)
+        SetLastError(ERROR_TIMEOUT);
+    return outcome == Outcome::Replied && reply.value == 1;
 }
 
 } // namespace posix::host

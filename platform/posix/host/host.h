@@ -37,7 +37,8 @@ bool PostRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // order, a few seconds at most per process. Integer atoms as names find nothing here.
 HWND FindRemote(LPCWSTR className, LPCWSTR windowName);
 
-// True when the owner process answers that hwnd is one of its live windows.
+// True when the owner process answers that hwnd is one of its live windows. False with
+// ERROR_TIMEOUT when the owner is alive but did not answer in time.
 bool IsRemoteWindow(HWND hwnd);
 
 } // namespace posix::host

@@ -1,0 +1,205 @@
+// The host library's C API against stand-ins for the program (forked processes with a frame of
+// the program's class): what each call answers, and its failure statuses.
+#include "host_test_support.h"
+
+#include "HostMessages.h"
+#include "host.h"
+
+#include <splashwnd/host.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// How the stand-in's frame treats the host's messages.
+enum class Behaviour
+{
+    Answer,       // as the real frame: the splash's handle, keep, close
+    DieOnRequest, // the process ends inside WM_SPLASH_GETWINDOW
+    Stall,        // WM_SPLASH_CONTROL takes two seconds
+};
+
+Behaviour g_behaviour = Behaviour::Answer;
+HWND g_splash = nullptr;
+
+LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg)
+    {
+    case WM_SPLASH_GETWINDOW:
+        if (g_behaviour == Behaviour::DieOnRequest)
+            ::_exit(3);
+        return reinterpret_cast<LRESULT>(g_splash);
+    case WM_SPLASH_CONTROL:
+        if (g_behaviour == Behaviour::Stall)
+            Sleep(2000);
+        if (wParam != SPLASH_CONTROL_KEEP && g_splash)
+            DestroyWindow(std::exchange(g_splash, nullptr));
+        return 0;
+    case WM_USER + 7:
+        return static_cast<LRESULT>(wParam * 2 + lParam);
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+[[noreturn]] void RunStandIn(Behaviour behaviour)
+{
+    g_behaviour = behaviour;
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW frame{};
+    frame.lpfnWndProc = FrameProc;
+    frame.hInstance = instance;
+    frame.lpszClassName = szMainWndClass;
+    WNDCLASSW splash = frame;
+    splash.lpfnWndProc = DefWindowProcW;
+    splash.lpszClassName = u"StandInSplash";
+    RegisterClassW(&frame);
+    RegisterClassW(&splash);
+    g_splash = CreateWindowExW(0, splash.lpszClassName, u"", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
+                               instance, nullptr);
+    if (!g_splash ||
+        !CreateWindowExW(0, szMainWndClass, u"SplashWnd", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
+                         instance, nullptr) ||
+        !posix::host::EnsureListening())
+        ::_exit(10);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageW(&msg);
+    ::_exit(0);
+}
+
+TEST(HostApi, NothingRunning)
+{
+    hosttest::EndpointDir dir;
+    SplashHostWindow frame = &frame; // overwritten with NULL
+    EXPECT_EQ(SplashHostFind(0, &frame), SPLASH_HOST_NO_PROGRAM);
+    EXPECT_EQ(frame, nullptr);
+
+    const auto start = Clock::now();
+    EXPECT_EQ(SplashHostFind(300, &frame), SPLASH_HOST_TIMED_OUT);
+    EXPECT_GE(MsSince(start), 290);
+
+    SplashHostWindow splash = &splash;
+    intptr_t result = 1;
+    EXPECT_EQ(SplashHostGetSplash(nullptr, 0, &splash), SPLASH_HOST_NO_PROGRAM);
+    EXPECT_EQ(splash, nullptr);
+    EXPECT_EQ(SplashHostKeep(nullptr, 0), SPLASH_HOST_NO_PROGRAM);
+    EXPECT_EQ(SplashHostClose(nullptr, 0), SPLASH_HOST_NO_PROGRAM);
+    EXPECT_EQ(SplashHostQuit(nullptr), SPLASH_HOST_NO_PROGRAM);
+    EXPECT_EQ(SplashHostSend(nullptr, WM_USER, 0, 0, 0, &result), SPLASH_HOST_NO_PROGRAM);
+    EXPECT_EQ(SplashHostPost(nullptr, WM_USER, 0, 0), SPLASH_HOST_NO_PROGRAM);
+    EXPECT_EQ(SplashHostWaitGone(nullptr, 0), SPLASH_HOST_DONE);
+
+    // Nowhere to put the answer.
+    EXPECT_EQ(SplashHostFind(0, nullptr), SPLASH_HOST_FAILED);
+    EXPECT_EQ(SplashHostGetSplash(nullptr, 0, nullptr), SPLASH_HOST_FAILED);
+}
+
+TEST(HostApi, StatusTexts)
+{
+    const SplashHostStatus statuses[] = {SPLASH_HOST_DONE, SPLASH_HOST_NO_PROGRAM,
+                                         SPLASH_HOST_TIMED_OUT, SPLASH_HOST_FAILED};
+    for (std::size_t i = 0; i < std::size(statuses); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_STRNE(SplashHostStatusText(statuses[i]), SplashHostStatusText(statuses[j]));
+    EXPECT_STREQ(SplashHostStatusText(static_cast<SplashHostStatus>(99)), "unknown status");
+}
+
+TEST(HostApi, DrivesTheProgram)
+{
+    hosttest::EndpointDir dir;
+    hosttest::ChildProcess program([] { RunStandIn(Behaviour::Answer); });
+    SplashHostWindow frame = nullptr;
+    ASSERT_EQ(SplashHostFind(5000, &frame), SPLASH_HOST_DONE);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame, static_cast<SplashHostWindow>(FindWindowW(szMainWndClass, nullptr)));
+
+    SplashHostWindow splash = nullptr;
+    EXPECT_EQ(SplashHostGetSplash(frame, 0, &splash), SPLASH_HOST_DONE);
+    EXPECT_NE(splash, nullptr);
+    EXPECT_NE(splash, frame);
+    SplashHostWindow found = nullptr;
+    EXPECT_EQ(SplashHostGetSplash(nullptr, 0, &found), SPLASH_HOST_DONE);
+    EXPECT_EQ(found, splash);
+
+    intptr_t result = 0;
+    EXPECT_EQ(SplashHostSend(frame, WM_USER + 7, 20, 2, 0, &result), SPLASH_HOST_DONE);
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(SplashHostPost(frame, WM_USER + 7, 0, 0), SPLASH_HOST_DONE);
+    EXPECT_EQ(SplashHostKeep(frame, 0), SPLASH_HOST_DONE);
+
+    const auto start = Clock::now();
+    EXPECT_EQ(SplashHostWaitGone(frame, 300), SPLASH_HOST_TIMED_OUT);
+    EXPECT_GE(MsSince(start), 290);
+    EXPECT_EQ(SplashHostWaitGone(nullptr, 100), SPLASH_HOST_TIMED_OUT);
+
+    EXPECT_EQ(SplashHostClose(frame, 0), SPLASH_HOST_DONE);
+    EXPECT_EQ(SplashHostGetSplash(frame, 0, &splash), SPLASH_HOST_DONE);
+    EXPECT_EQ(splash, nullptr);
+
+    EXPECT_EQ(SplashHostQuit(frame), SPLASH_HOST_DONE);
+    EXPECT_EQ(SplashHostWaitGone(frame, 5000), SPLASH_HOST_DONE);
+    EXPECT_EQ(program.Wait(5000), 0);
+    // The handle names a window that is gone: the request fails; nothing is left to find.
+    EXPECT_EQ(SplashHostKeep(frame, 0), SPLASH_HOST_FAILED);
+    EXPECT_EQ(SplashHostPost(frame, WM_USER, 0, 0), SPLASH_HOST_FAILED);
+    EXPECT_EQ(SplashHostFind(0, &frame), SPLASH_HOST_NO_PROGRAM);
+}
+
+TEST(HostApi, ProgramThatDiesMidRequest)
+{
+    hosttest::EndpointDir dir;
+    hosttest::ChildProcess program([] { RunStandIn(Behaviour::DieOnRequest); });
+    SplashHostWindow frame = nullptr;
+    ASSERT_EQ(SplashHostFind(5000, &frame), SPLASH_HOST_DONE);
+    SplashHostWindow splash = &splash;
+    EXPECT_EQ(SplashHostGetSplash(frame, 0, &splash), SPLASH_HOST_FAILED);
+    EXPECT_EQ(splash, nullptr);
+    EXPECT_EQ(program.Wait(5000), 3);
+    EXPECT_EQ(SplashHostWaitGone(frame, 1000), SPLASH_HOST_DONE);
+}
+
+TEST(HostApi, RequestThatIsNotAnsweredInTime)
+{
+    hosttest::EndpointDir dir;
+    hosttest::ChildProcess program([] { RunStandIn(Behaviour::Stall); });
+    SplashHostWindow frame = nullptr;
+    ASSERT_EQ(SplashHostFind(5000, &frame), SPLASH_HOST_DONE);
+    const auto start = Clock::now();
+    EXPECT_EQ(SplashHostKeep(frame, 300), SPLASH_HOST_TIMED_OUT);
+    EXPECT_LT(MsSince(start), 1900) << "the request waited for the answer";
+}
+
+// A stopped program still exists: neither found-and-answering nor gone.
+TEST(HostApi, StoppedProgramIsNotGone)
+{
+    hosttest::EndpointDir dir;
+    hosttest::ChildProcess program([] { RunStandIn(Behaviour::Answer); });
+    SplashHostWindow frame = nullptr;
+    ASSERT_EQ(SplashHostFind(5000, &frame), SPLASH_HOST_DONE);
+    ASSERT_EQ(::kill(program.Pid(), SIGSTOP), 0);
+    EXPECT_EQ(SplashHostWaitGone(frame, 300), SPLASH_HOST_TIMED_OUT);
+    SplashHostWindow found = nullptr;
+    EXPECT_EQ(SplashHostFind(0, &found), SPLASH_HOST_FAILED);
+    EXPECT_EQ(SplashHostKeep(frame, 300), SPLASH_HOST_TIMED_OUT);
+    ASSERT_EQ(::kill(program.Pid(), SIGCONT), 0);
+    EXPECT_EQ(SplashHostQuit(frame), SPLASH_HOST_DONE);
+    EXPECT_EQ(SplashHostWaitGone(frame, 5000), SPLASH_HOST_DONE);
+    EXPECT_EQ(program.Wait(5000), 0);
+}
+
+} // namespace
