@@ -21,6 +21,9 @@ constexpr std::uint64_t kRecordSlack = 10; // zero bytes behind a record's data
 constexpr size_t kColorCount = 16;
 constexpr SIZE_T kInfoBlockSize = sizeof(BITMAPINFOHEADER) + kColorCount * sizeof(RGBQUAD);
 constexpr std::uint64_t kLargestBlock = 0xFFFFFFFF; // sizes are 32-bit quantities
+// A 12-byte header announces any size, and the blocks are taken before the rows are read:
+// pictures are held to 4096 x 4096 pixels' worth, as run-length BMP files are.
+constexpr std::uint64_t kLargestPicture = std::uint64_t{1} << 24;
 
 constexpr BYTE kEndOfRow = 0x00;
 constexpr BYTE kRunFlag = 0x80;
@@ -34,8 +37,8 @@ constexpr RGBQUAD kColors[kColorCount] = {
     {0, 0, 255, 0},     {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0},
 };
 
-// The sizes of one picture's blocks; none for a width or height below 1, or a size that does
-// not fit in 32 bits.
+// The sizes of one picture's blocks; none for a width or height below 1, a picture larger
+// than kLargestPicture, or a size that does not fit in 32 bits.
 struct Layout
 {
     SIZE_T stride;
@@ -49,6 +52,8 @@ std::optional<Layout> LayoutOf(LONG width, LONG height)
         return std::nullopt;
     const auto w = static_cast<std::uint64_t>(width);
     const auto h = static_cast<std::uint64_t>(height);
+    if (w * h > kLargestPicture)
+        return std::nullopt;
     const std::uint64_t stride = 4 * (w / 8 + (w % 8 != 0 ? 1 : 0));
     const std::uint64_t pixelArea = std::max((h + 1) * (w + 1) + 20, h * stride);
     const std::uint64_t rowBuffer = std::max(w + 6, 2 * stride);

@@ -5,6 +5,7 @@
 #                               and the X tools the tests drive it with
 #   scripts/deps.sh windows     MinGW-w64 cross compiler and resource compiler
 #   scripts/deps.sh package     build + what makes and checks the packages
+#   scripts/deps.sh fuzz        clang with libFuzzer (the fuzz targets)
 set -euo pipefail
 
 x11=(libx11-dev libxext-dev libxrandr-dev libxinerama-dev)
@@ -16,6 +17,7 @@ for kind in "$@"; do
                          xvfb xdotool x11-utils) ;;
         windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64) ;;
         package) packages+=(g++ gcc cmake make python3 dpkg-dev lintian pkg-config gzip unzip) ;;
+        fuzz) packages+=(clang libclang-rt-14-dev) ;;
         *) echo "deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
     esac
 done

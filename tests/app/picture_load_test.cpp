@@ -9,6 +9,7 @@
 #include "test_kernel.h"
 
 #include "../image/bmp_files.h"
+#include "../image/failure_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,26 @@ TEST_F(PictureLoadTest, AFileExceptionIsCaughtAndTheFileClosed)
         EXPECT_EQ(theApp.m_pPalette, nullptr); // the header is still zero
         EXPECT_EQ(posixtest::OpenKernelHandles(), handles);
     }
+}
+
+TEST_F(PictureLoadTest, EveryFailingOperationFallsBackAndLeavesNothing)
+{
+    WriteFile("pic.bmp", bmptest::EightBit(3, 2, 16).File());
+    Configure("pic.bmp");
+    const sweeptest::Routine run = [this]
+    {
+        // Every sweep step resets the kernel's overrides, the module's path among them.
+        posixtest::SetModuleFileName((m_dir / "splashwnd").u16string());
+        Load();
+        const bool loaded = theApp.m_hSplashBitmap != nullptr && PaletteEntries() == 16;
+        if (!loaded)
+            EXPECT_TRUE(theApp.m_hSplashBitmap == nullptr || theApp.m_pPalette == nullptr)
+                << "a failure leaves the built-in picture, or the file's without its palette";
+        ForgetPicture();
+        return loaded;
+    };
+    sweeptest::SweepMemoryAndGdi(run);
+    sweeptest::Sweep(sweeptest::kFileRead, run);
 }
 
 TEST_F(PictureLoadTest, AnAbsolutePathIsStillJoinedToTheFolder)

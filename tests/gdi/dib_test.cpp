@@ -201,6 +201,32 @@ TEST(CreateDIBitmap, RefusesMalformedHeaders)
     EXPECT_EQ(posixtest::LiveGdiObjects(posixtest::GdiKind::Bitmap), bitmapsBefore);
 }
 
+TEST(CreateDIBitmap, RefusesRunLengthHeadersAnnouncingMorePixelsThanABitmapHolds)
+{
+    // Two bytes of data (end of bitmap) for 60000 x 60000 pixels: refused before any room is
+    // taken for them, as out of memory; 4096 x 4096 still decodes.
+    const BYTE bits[] = {0, 1};
+    for (const auto& [side, accepted] : {std::pair{60000, false}, std::pair{4096, true}})
+    {
+        SCOPED_TRACE(side);
+        struct
+        {
+            BITMAPINFOHEADER header;
+            RGBQUAD colors[256];
+        } info{};
+        info.header = {40, side, side, 1, 8, BI_RLE8, sizeof bits, 0, 0, 0, 0};
+        const HDC hdc = CreateCompatibleDC(nullptr);
+        const HBITMAP hBitmap =
+            CreateDIBitmap(hdc, &info.header, CBM_INIT, bits, reinterpret_cast<BITMAPINFO*>(&info),
+                           DIB_RGB_COLORS);
+        EXPECT_EQ(hBitmap != nullptr, accepted);
+        if (!accepted)
+            EXPECT_EQ(GetLastError(), 8u);
+        DeleteObject(hBitmap);
+        DeleteDC(hdc);
+    }
+}
+
 // A 30 x 1 bitmap of the screen's format, as item 3's measurements used.
 HBITMAP Row30()
 {

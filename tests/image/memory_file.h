@@ -50,6 +50,9 @@ public:
         m_failure = failure;
     }
 
+    // True when the call armed by FailCall has not come yet.
+    bool FailurePending() const { return m_nFailAt > m_nCalls; }
+
     std::vector<BYTE> m_data;
     size_t m_nPosition = 0;
     std::vector<UINT> m_writes; // the count of each Write

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -37,6 +38,31 @@ protected:
         posixtest::FailNextGdiCreations(0);
     }
 };
+
+TEST_F(ReadRle16FileOnPosix, APictureAboveTheLargestIsRefusedBeforeAnyBlockIsTaken)
+{
+    // Headers alone (no rows): the largest size asks for its first block; one pixel more
+    // asks for none.
+    for (const auto& [width, height, taken] : {std::tuple{4096, 4096, true},
+                                               {4097, 4096, false},
+                                               {1 << 24, 1, true},
+                                               {(1 << 24) + 1, 1, false}})
+    {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        std::vector<BYTE> bytes(12, 0);
+        std::memcpy(bytes.data(), &width, 4);
+        std::memcpy(bytes.data() + 4, &height, 4);
+        CMemoryFile file(bytes);
+        BITMAPINFOHEADER header{};
+        RGBQUAD colors[16]{};
+        const Live before;
+        posixtest::FailNextGlobalAllocs(1); // met by the first block the reader asks for
+        EXPECT_EQ(ReadRle16File(nullptr, &file, &header, colors), nullptr);
+        EXPECT_EQ(posixtest::PendingGlobalAllocFailures() == 0, taken);
+        posixtest::ResetKernel();
+        EXPECT_EQ(Live{}, before);
+    }
+}
 
 TEST_F(ReadRle16FileOnPosix, FailuresLeaveNothing)
 {

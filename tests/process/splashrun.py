@@ -79,6 +79,11 @@ def default_signals():
         signal.signal(sig, signal.SIG_DFL)
 
 
+# What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print when they find a
+# fault; the sanitizer build of the program runs in the test suite.
+SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
+
+
 class Program:
     """One run of the program. Use as a context manager; the program is killed on exit."""
 
@@ -140,14 +145,20 @@ class Program:
                 f.write(content)
 
     def stop(self):
+        """Ends the program; fails when its sanitizers reported anything (a leak, an overflow,
+        undefined behaviour) during the run."""
+        output = ""
         if self.proc is not None and self.proc.poll() is None:
             self.proc.kill()
         if self.proc is not None:
             self.proc.wait()
+            output = self.output()
             self.proc.stdout.close()
         for d in self._dirs:
             shutil.rmtree(d, ignore_errors=True)
         self._dirs = []
+        if any(marker in output for marker in SANITIZER_REPORTS):
+            raise AssertionError(f"the program's sanitizers reported:\n{output}")
 
     def output(self):
         """What the program wrote, once it has ended (for failure messages)."""
@@ -163,6 +174,8 @@ class Program:
         """Runs splashctl; returns (exit code, stdout, stderr)."""
         r = subprocess.run([self.ctl_exe, *map(str, args)], env=self.env, capture_output=True,
                            text=True, timeout=timeout)
+        if any(marker in r.stderr for marker in SANITIZER_REPORTS):
+            raise AssertionError(f"splashctl's sanitizers reported:\n{r.stderr}")
         return r.returncode, r.stdout.strip(), r.stderr.strip()
 
     def ctl(self, *args, timeout=CTL_TIMEOUT_S):

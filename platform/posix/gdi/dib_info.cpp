@@ -2,6 +2,7 @@
 // or bit-field pixel rows.
 #include "dib_info.h"
 #include "byte_reader.h"
+#include "gdi_limits.h"
 #include "objects.h"
 
 #include <bit>
@@ -13,7 +14,6 @@ namespace
 
 constexpr DWORD kInfoHeaderSize = 40;
 constexpr DWORD kLargestHeaderSize = 124;
-constexpr LONG kMaxDimension = 1 << 16;
 
 bool IsDepth(int bits)
 {
@@ -172,6 +172,13 @@ size_t BitsBytes(const DibInfo& info, int lines)
 bool DecodeDib(const DibInfo& info, std::span<const BYTE> bits, int first, int lines,
                DecodedDib& out)
 {
+    // A header alone can announce far more pixels than any bitmap holds: refuse before taking
+    // room for them.
+    if (static_cast<long long>(info.width) * info.height > kMaxDecodedPixels)
+    {
+        SetError(kErrorNotEnoughMemory);
+        return false;
+    }
     out.width = info.width;
     out.height = info.height;
     out.pixels.assign(static_cast<size_t>(info.width) * info.height, 0);

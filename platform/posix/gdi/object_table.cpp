@@ -1,4 +1,5 @@
 // The GDI handle table, failure injection and object counts.
+#include "gdi_limits.h"
 #include "objects.h"
 #include "testing/test_gdi.h"
 
@@ -45,11 +46,10 @@ HGDIOBJ Add(Object object, bool stock)
 
 bool MakeSurface(Surface& surface, int width, int height, int bitsPerPixel)
 {
-    constexpr long long kMaxBytes = 256LL * 1024 * 1024;
     if (width <= 0 || height <= 0)
         return false;
     const long long stride = ((static_cast<long long>(width) * bitsPerPixel + 31) / 32) * 4;
-    if (stride * height > kMaxBytes)
+    if (stride * height > kMaxSurfaceBytes)
         return false;
     surface.width = width;
     surface.height = height;
@@ -121,6 +121,11 @@ void FailGdiCreationsAfter(int pass, int count)
 {
     posix::gdi::State().passBeforeFailing = pass;
     posix::gdi::State().failNext = count;
+}
+
+int PendingGdiCreationFailures()
+{
+    return posix::gdi::State().failNext;
 }
 
 int LiveGdiObjects(GdiKind kind)

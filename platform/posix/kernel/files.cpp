@@ -563,6 +563,12 @@ void FailReadFileAfter(int pass, int count, DWORD error)
     Faults().read = {count, error, pass};
 }
 
+int PendingReadFileFailures()
+{
+    std::lock_guard lock(Faults().mutex);
+    return Faults().read.count;
+}
+
 void FailNextWriteFile(int count, DWORD error)
 {
     std::lock_guard lock(Faults().mutex);

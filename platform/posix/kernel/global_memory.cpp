@@ -3,6 +3,7 @@
 // GMEM_ZEROINIT are filled with a non-zero pattern so that callers relying on zeroes show up.
 #include "winbase.h"
 
+#include "kernel_limits.h"
 #include "reset.h"
 #include "test_kernel.h"
 
@@ -16,8 +17,6 @@
 namespace
 {
 
-// Larger requests are refused: the program's pictures are far smaller.
-constexpr SIZE_T kMaxBlockSize = SIZE_T{1} << 30;
 constexpr std::byte kUninitialisedFill{0xCD};
 // Moveable handles: never a heap address (malloc returns 16-byte aligned addresses).
 constexpr std::uintptr_t kHandleBase = 0x1000'0000'0008;
@@ -39,9 +38,14 @@ struct GlobalState
     std::unordered_map<std::uintptr_t, Block> blocks; // by handle value
     std::unordered_map<const void*, std::uintptr_t> handleOfAddress;
     std::uintptr_t nextHandle = kHandleBase;
-    int passAllocs = 0; // allocations that succeed before failAllocs start
-    int failAllocs = 0;
-    int failLocks = 0;
+    // Injected failures: calls that still succeed, then calls that fail.
+    struct Injection
+    {
+        int pass = 0;
+        int fail = 0;
+    };
+    Injection allocs;
+    Injection locks;
     SIZE_T granularity = 1;
 };
 
@@ -65,22 +69,17 @@ SIZE_T Rounded(const GlobalState& s, SIZE_T bytes)
     return (bytes + s.granularity - 1) / s.granularity * s.granularity;
 }
 
-bool TakeFailure(int& counter)
+bool TakeFailure(GlobalState::Injection& injection)
 {
-    if (counter <= 0)
+    if (injection.fail <= 0)
         return false;
-    --counter;
-    return true;
-}
-
-bool TakeAllocFailure(GlobalState& s)
-{
-    if (s.failAllocs > 0 && s.passAllocs > 0)
+    if (injection.pass > 0)
     {
-        --s.passAllocs;
+        --injection.pass;
         return false;
     }
-    return TakeFailure(s.failAllocs);
+    --injection.fail;
+    return true;
 }
 
 std::unique_ptr<std::byte[]> NewStorage(SIZE_T bytes)
@@ -143,7 +142,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
 {
     GlobalState& s = State();
     std::lock_guard lock(s.mutex);
-    if (TakeAllocFailure(s) || dwBytes > kMaxBlockSize)
+    if (TakeFailure(s.allocs) || dwBytes > posix::kernel::kMaxBlockSize)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -202,7 +201,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
         Remember(s, key, stored);
         return AsHandle(key);
     }
-    if (TakeAllocFailure(s) || dwBytes > kMaxBlockSize)
+    if (TakeFailure(s.allocs) || dwBytes > posix::kernel::kMaxBlockSize)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -269,7 +268,7 @@ LPVOID WINAPI GlobalLock(HGLOBAL hMem)
     Block* block = FindByHandle(s, hMem);
     if (block == nullptr)
         return nullptr;
-    if (TakeFailure(s.failLocks) || !block->storage)
+    if (TakeFailure(s.locks) || !block->storage)
     {
         SetLastError(ERROR_DISCARDED);
         return nullptr;
@@ -357,9 +356,8 @@ namespace posix::kernel
 void ResetGlobalMemoryForTests()
 {
     std::lock_guard lock(State().mutex);
-    State().passAllocs = 0;
-    State().failAllocs = 0;
-    State().failLocks = 0;
+    State().allocs = {};
+    State().locks = {};
     State().granularity = 1;
 }
 
@@ -370,22 +368,36 @@ namespace posixtest
 
 void FailNextGlobalAllocs(int count)
 {
-    std::lock_guard lock(State().mutex);
-    State().passAllocs = 0;
-    State().failAllocs = count;
+    FailGlobalAllocsAfter(0, count);
 }
 
 void FailGlobalAllocsAfter(int pass, int count)
 {
     std::lock_guard lock(State().mutex);
-    State().passAllocs = pass;
-    State().failAllocs = count;
+    State().allocs = {pass, count};
 }
 
 void FailNextGlobalLocks(int count)
 {
+    FailGlobalLocksAfter(0, count);
+}
+
+void FailGlobalLocksAfter(int pass, int count)
+{
     std::lock_guard lock(State().mutex);
-    State().failLocks = count;
+    State().locks = {pass, count};
+}
+
+int PendingGlobalAllocFailures()
+{
+    std::lock_guard lock(State().mutex);
+    return State().allocs.fail;
+}
+
+int PendingGlobalLockFailures()
+{
+    std::lock_guard lock(State().mutex);
+    return State().locks.fail;
 }
 
 void SetGlobalSizeGranularity(SIZE_T granularity)

@@ -1,6 +1,8 @@
 // A private profile (INI) file read into sections and entries, following Win32's parsing.
 #pragma once
 
+#include "kernel_limits.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,9 +37,6 @@ struct ProfileFile
 std::u16string DecodeProfileText(std::string_view bytes);
 
 ProfileFile ParseProfile(std::u16string_view text);
-
-// A settings file larger than this is not read: the defaults apply, as for a missing file.
-inline constexpr std::size_t kMaxProfileFileSize = 4u << 20;
 
 // The contents of a regular file of at most kMaxProfileFileSize bytes, or nothing with errno
 // set: EINVAL for anything but a regular file (a FIFO, a device), EFBIG for a larger file.

@@ -23,6 +23,8 @@ void FailNextGdiCreations(int count);
 
 // The next pass creations succeed, then count fail.
 void FailGdiCreationsAfter(int pass, int count);
+// Injected creation failures not yet taken.
+int PendingGdiCreationFailures();
 
 // Objects of that kind alive now, stock and shared objects not counted.
 int LiveGdiObjects(GdiKind kind);

@@ -19,6 +19,11 @@ void FailNextGlobalAllocs(int count);
 void FailGlobalAllocsAfter(int pass, int count);
 // The next count GlobalLock calls on a live block fail (null, ERROR_DISCARDED).
 void FailNextGlobalLocks(int count);
+// The next pass GlobalLock calls on a live block succeed, then count fail.
+void FailGlobalLocksAfter(int pass, int count);
+// Injected allocation / lock failures not yet taken.
+int PendingGlobalAllocFailures();
+int PendingGlobalLockFailures();
 // Blocks allocated from now on report GlobalSize rounded up to a multiple of granularity
 // (1: exact, the default); the extra bytes are real and usable.
 void SetGlobalSizeGranularity(SIZE_T granularity);
@@ -29,6 +34,8 @@ std::size_t LiveGlobalBlocks();
 void FailNextReadFile(int count, DWORD error);
 // The next pass ReadFile calls succeed, then count fail with the given error.
 void FailReadFileAfter(int pass, int count, DWORD error);
+// Injected ReadFile failures not yet taken.
+int PendingReadFileFailures();
 void FailNextWriteFile(int count, DWORD error);
 void FailNextGetFileSize(int count, DWORD error); // GetFileSize and GetFileSizeEx
 // Kernel handles (files) open now.

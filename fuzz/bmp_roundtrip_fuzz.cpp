@@ -1,0 +1,118 @@
+// WriteBmpFile then ReadBmpFile of a fuzzed device bitmap: the first bytes choose the display
+// depth, the file's bit count, run-length compression and the size, the rest are the pixels.
+// What the writer saves the reader reads, with the same pixels where the file keeps every
+// colour, and where it does not, a second round trip changes nothing more. The writer may
+// refuse only a top-down picture that it was allowed to compress.
+#include "dibapi.h"
+#include "fuzz_support.h"
+#include "memory_file.h"
+
+#include <cstdlib>
+
+namespace
+{
+
+using namespace fuzzing;
+
+constexpr int kDisplayDepths[] = {8, 16, 24, 32};
+constexpr WORD kBitCounts[] = {1, 4, 8, 16, 24, 32};
+constexpr int kMaxSide = 64;
+
+// The file's bytes, or empty when the writer refused.
+std::vector<BYTE> Write(HBITMAP hBitmap, WORD bitCount, BOOL bCompress, int width, int height)
+{
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {40, 0, 0, 1, bitCount, BI_RGB, 0, 0, 0, 0, 0};
+    RGBQUAD colors[256]{};
+    imagetest::CMemoryFile file;
+    if (!WriteBmpFile(nullptr, &file, &bmi, colors, hBitmap, bCompress, width, height))
+        return {};
+    return file.m_data;
+}
+
+struct Back
+{
+    HBITMAP hBitmap = nullptr;
+    std::vector<DWORD> pixels;
+};
+
+Back Read(const std::vector<BYTE>& bytes)
+{
+    imagetest::CMemoryFile file(bytes);
+    BITMAPINFO bmi{};
+    RGBQUAD colors[256]{};
+    CString message;
+    Back back;
+    back.hBitmap = ReadBmpFile(nullptr, &file, &bmi, colors, &message, TRUE);
+    if (!back.hBitmap)
+        Fail("the reader refused what the writer wrote");
+    back.pixels = ReadPixels(back.hBitmap);
+    return back;
+}
+
+HBITMAP MakeBitmap(CInput& input, int width, int height)
+{
+    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const std::span<const std::uint8_t> bytes = input.Rest();
+    for (std::size_t i = 0; i < pixels.size() && !bytes.empty(); ++i)
+    {
+        const std::size_t at = (3 * i) % bytes.size();
+        pixels[i] = DWORD{bytes[at]} | DWORD{bytes[(at + 1) % bytes.size()]} << 8 |
+                    DWORD{bytes[(at + 2) % bytes.size()]} << 16;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader = {40, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    const HDC hDC = ::GetDC(nullptr);
+    const HBITMAP hBitmap =
+        ::CreateDIBitmap(hDC, &info.bmiHeader, CBM_INIT, pixels.data(), &info, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, hDC);
+    if (!hBitmap)
+        Fail("no device bitmap for the fuzzed pixels");
+    return hBitmap;
+}
+
+void RoundTrip(CInput& input, int displayDepth, WORD bitCount, BOOL bCompress, int width,
+               int fileHeight)
+{
+    const HBITMAP hSource = MakeBitmap(input, width, std::abs(fileHeight));
+    const std::vector<DWORD> source = ReadPixels(hSource);
+    const std::vector<BYTE> file = Write(hSource, bitCount, bCompress, width, fileHeight);
+    ::DeleteObject(hSource);
+    if (file.empty())
+    {
+        // Run-length data is bottom-up only: the platform refuses a top-down request.
+        Check(bCompress && fileHeight < 0, "the writer refused a plain bitmap");
+        return;
+    }
+    const Back first = Read(file);
+    if (bitCount >= 24 && displayDepth >= 24)
+        Check(first.pixels == source, "the pixels changed on the way through the file");
+    else
+    {
+        const Back second = Read(Write(first.hBitmap, bitCount, bCompress, width, fileHeight));
+        Check(second.pixels == first.pixels, "a second round trip changed the pixels");
+        ::DeleteObject(second.hBitmap);
+    }
+    ::DeleteObject(first.hBitmap);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    CInput input({data, size});
+    const std::uint8_t mode = input.Byte();
+    const int displayDepth = kDisplayDepths[mode % 4];
+    const WORD bitCount = kBitCounts[(mode >> 2) % 6];
+    const BOOL bCompress = (mode & 0x80) != 0;
+    const int width = input.Byte() % kMaxSide + 1;
+    const std::uint8_t tall = input.Byte();
+    const int height = (tall & 0x7F) % kMaxSide + 1;
+    const int fileHeight = tall & 0x80 ? -height : height;
+    UseDisplay(displayDepth);
+
+    const Live before = LiveNow();
+    RoundTrip(input, displayDepth, bitCount, bCompress, width, fileHeight);
+    Check(LiveNow() == before, "the round trip left an object alive");
+    return 0;
+}

@@ -1,0 +1,122 @@
+// GetPrivateProfileStringW and GetPrivateProfileIntW over any bytes as the settings file. The
+// first byte chooses how the rest is stored: as it is, after a UTF-8 mark, widened to UTF-16LE
+// after its mark (text the fuzzer writes as bytes), or as raw UTF-16 units after the mark.
+// Every answer fits its buffer and ends in its terminator; names it lists are looked up again.
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+using namespace fuzzing;
+
+// The scratch settings file of this process, removed when the process ends.
+class CScratchFile
+{
+public:
+    CScratchFile() : m_strPath("/tmp/splashwnd-fuzz-profile-" + std::to_string(::getpid()) + ".ini")
+    {
+    }
+    ~CScratchFile() { std::remove(m_strPath.c_str()); }
+    CScratchFile(const CScratchFile&) = delete;
+    CScratchFile& operator=(const CScratchFile&) = delete;
+
+    const std::string& Path() const { return m_strPath; }
+
+private:
+    std::string m_strPath;
+};
+
+const std::string& SettingsPath()
+{
+    static const CScratchFile s_file;
+    return s_file.Path();
+}
+
+std::string Stored(CInput& input)
+{
+    const std::uint8_t mode = input.Byte() % 4;
+    const std::span<const std::uint8_t> rest = input.Rest();
+    std::string bytes;
+    if (mode == 1)
+        bytes = "\xEF\xBB\xBF";
+    if (mode >= 2)
+        bytes = "\xFF\xFE";
+    for (const std::uint8_t b : rest)
+    {
+        bytes += static_cast<char>(b);
+        if (mode == 2)
+            bytes += '\0';
+    }
+    return bytes;
+}
+
+// The strings of a double-terminated list the call wrote into buffer.
+std::vector<std::u16string> ListOf(const std::u16string& buffer, DWORD count)
+{
+    std::vector<std::u16string> names;
+    for (std::size_t at = 0; at < count;)
+    {
+        const std::size_t end = buffer.find(u'\0', at);
+        names.emplace_back(buffer, at, end - at);
+        at = end + 1;
+    }
+    return names;
+}
+
+DWORD Get(LPCWSTR section, LPCWSTR key, std::u16string& buffer, LPCWSTR path)
+{
+    std::fill(buffer.begin(), buffer.end(), u'\xAAAA');
+    const auto size = static_cast<DWORD>(buffer.size());
+    const DWORD count =
+        ::GetPrivateProfileStringW(section, key, u"default", buffer.data(), size, path);
+    Check(count < size, "the count reaches the buffer's size");
+    Check(buffer[count] == u'\0', "the answer is not terminated");
+    return count;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    CInput input({data, size});
+    {
+        std::ofstream out(SettingsPath(), std::ios::binary | std::ios::trunc);
+        const std::string bytes = Stored(input);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::u16string widePath(SettingsPath().begin(), SettingsPath().end());
+    const LPCWSTR path = widePath.c_str();
+    const std::size_t handles = posixtest::OpenKernelHandles();
+
+    std::u16string value(260, u'\0');
+    std::u16string shortValue(16, u'\0');
+    Get(u"OEM", u"SplashWnd", value, path);
+    Get(u"OEM", u"SplashWndTime", shortValue, path);
+    ::GetPrivateProfileIntW(u"OEM", u"SplashWndTime", 500, path);
+
+    std::u16string list(4096, u'\0');
+    const DWORD sectionChars = Get(nullptr, nullptr, list, path);
+    const std::vector<std::u16string> sections = ListOf(list, sectionChars);
+    for (std::size_t i = 0; i < sections.size() && i < 4; ++i)
+    {
+        std::u16string keyList(4096, u'\0');
+        const DWORD keyChars = Get(sections[i].c_str(), nullptr, keyList, path);
+        const std::vector<std::u16string> keys = ListOf(keyList, keyChars);
+        for (std::size_t k = 0; k < keys.size() && k < 4; ++k)
+        {
+            Get(sections[i].c_str(), keys[k].c_str(), value, path);
+            ::GetPrivateProfileIntW(sections[i].c_str(), keys[k].c_str(), -1, path);
+        }
+    }
+    // Tiny buffers: cut answers still end in their terminators.
+    std::u16string tiny(2, u'\0');
+    Get(nullptr, nullptr, tiny, path);
+    Get(u"OEM", u"SplashWnd", tiny, path);
+    Check(posixtest::OpenKernelHandles() == handles, "the reader left a file open");
+    return 0;
+}
