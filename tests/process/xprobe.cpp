@@ -157,8 +157,11 @@ int Appear(Display* d, const char* path, const char* ms)
         std::chrono::steady_clock::now() + std::chrono::milliseconds(std::strtol(ms, nullptr, 10));
     XWindowAttributes a{};
     while (FindViewable(d, "SplashWnd", a) == 0)
+    {
         if (std::chrono::steady_clock::now() > deadline)
             return 3;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
     XImage* image = RootImage(d, a.x, a.y, a.width, a.height);
     return image == nullptr ? 1 : WritePpm(image, path);
 }

@@ -3,6 +3,7 @@
 // Rows are top-down in the surface and bottom-up or top-down in the DIB.
 #include "dib_rows.h"
 
+#include "gdi_limits.h"
 #include "pixels.h"
 
 #include <algorithm>
@@ -46,6 +47,9 @@ bool DibRowsServed(int bitsPerPixel, const DibInfo& info, std::span<const BYTE> 
                    int lines)
 {
     if (info.RunLength() || bitsPerPixel < 8 || first < 0 || lines < 0 || first > info.height)
+        return false;
+    // Sizes the decoder refuses are refused the same way, through it.
+    if (static_cast<long long>(info.width) * info.height > kMaxDecodedPixels)
         return false;
     lines = std::min(lines, info.height - first);
     if (bits.size() < info.Stride() * static_cast<std::size_t>(lines))
