@@ -1,6 +1,7 @@
 // The host library's C API against stand-ins for the program (forked processes with a frame of
 // the program's class): what each call answers, and its failure statuses.
 #include "host_test_support.h"
+#include "stand_in_program.h"
 
 #include "HostMessages.h"
 #include "host.h"
@@ -59,27 +60,7 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 [[noreturn]] void RunStandIn(Behaviour behaviour)
 {
     g_behaviour = behaviour;
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSW frame{};
-    frame.lpfnWndProc = FrameProc;
-    frame.hInstance = instance;
-    frame.lpszClassName = szMainWndClass;
-    WNDCLASSW splash = frame;
-    splash.lpfnWndProc = DefWindowProcW;
-    splash.lpszClassName = u"StandInSplash";
-    RegisterClassW(&frame);
-    RegisterClassW(&splash);
-    g_splash = CreateWindowExW(0, splash.lpszClassName, u"", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
-                               instance, nullptr);
-    if (!g_splash ||
-        !CreateWindowExW(0, szMainWndClass, u"SplashWnd", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
-                         instance, nullptr) ||
-        !posix::host::EnsureListening())
-        ::_exit(10);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
-        DispatchMessageW(&msg);
-    ::_exit(0);
+    hosttest::RunStandInProgram(FrameProc, DefWindowProcW, g_splash);
 }
 
 TEST(HostApi, NothingRunning)

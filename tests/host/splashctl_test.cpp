@@ -1,6 +1,7 @@
 // splashctl as a process: its argument handling and exit codes, and a whole conversation
 // with a stand-in for the program (a forked process with a frame of the program's class).
 #include "host_test_support.h"
+#include "stand_in_program.h"
 
 #include "HostMessages.h"
 #include "host.h"
@@ -129,35 +130,11 @@ LRESULT CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-[[noreturn]] void RunStandIn()
-{
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSW frame{};
-    frame.lpfnWndProc = FrameProc;
-    frame.hInstance = instance;
-    frame.lpszClassName = szMainWndClass;
-    WNDCLASSW splash = frame;
-    splash.lpfnWndProc = SplashProc;
-    splash.lpszClassName = u"StandInSplash";
-    RegisterClassW(&frame);
-    RegisterClassW(&splash);
-    g_splash = CreateWindowExW(0, splash.lpszClassName, u"", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
-                               instance, nullptr);
-    if (!g_splash ||
-        !CreateWindowExW(0, szMainWndClass, u"SplashWnd", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
-                         instance, nullptr) ||
-        !posix::host::EnsureListening())
-        ::_exit(10);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
-        DispatchMessageW(&msg);
-    ::_exit(0);
-}
-
 TEST(Splashctl, TalksToTheProgram)
 {
     hosttest::EndpointDir dir;
-    hosttest::ChildProcess program([] { RunStandIn(); });
+    hosttest::ChildProcess program(
+        [] { hosttest::RunStandInProgram(FrameProc, SplashProc, g_splash); });
     ASSERT_EQ(Splashctl({"wait", "--timeout", "5000"}).exitCode, 0);
     const HWND frame = FindWindowW(szMainWndClass, nullptr);
     const HWND splash = reinterpret_cast<HWND>(SendMessageW(frame, WM_SPLASH_GETWINDOW, 0, 0));
