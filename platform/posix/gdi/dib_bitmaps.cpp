@@ -4,6 +4,7 @@
 #include "dib_rows.h"
 #include "dc_surface.h"
 #include "pixels.h"
+#include "rle_decode.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,16 +36,22 @@ void StoreDecoded(Surface& surface, const DecodedDib& decoded)
 HBITMAP NewBitmapFromDib(int width, int height, int depth, const DibInfo& info,
                          std::span<const BYTE> bits)
 {
-    // The common formats go straight into the bitmap; the rest are decoded to RGB first.
-    const bool direct = DibRowsServed(depth, info, bits, 0, info.height);
+    // Run-length data and the common formats go straight into the new (zeroed) bitmap; the
+    // rest are decoded to RGB first.
+    const bool runLength = info.RunLength();
+    if (runLength && !DecodableSize(info))
+        return nullptr;
+    const bool direct = !runLength && DibRowsServed(depth, info, bits, 0, info.height);
     DecodedDib decoded;
-    if (!direct && !DecodeDib(info, bits, 0, info.height, decoded))
+    if (!runLength && !direct && !DecodeDib(info, bits, 0, info.height, decoded))
         return nullptr;
     const HBITMAP handle = NewBitmap(width, height, depth);
     if (!handle)
         return nullptr;
     Surface& surface = LookupAs<BitmapObject>(handle)->surface;
-    if (direct)
+    if (runLength)
+        DecodeRunLength(info, bits, surface);
+    else if (direct)
         StoreDibRows(surface, info, bits, 0, info.height);
     else
         StoreDecoded(surface, decoded);
@@ -125,6 +132,13 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* 
     const int first = static_cast<int>(std::min<UINT>(start, static_cast<UINT>(info.height)));
     const int lines =
         static_cast<int>(std::min<UINT>(cLines, static_cast<UINT>(info.height - first)));
+    if (info.RunLength())
+    {
+        if (!DecodableSize(info))
+            return 0;
+        DecodeRunLength(info, BitsArgument(lpBits, info, lines), bitmap->surface);
+        return lines;
+    }
     if (DibRowsServed(bitmap->surface.bitsPerPixel, info, BitsArgument(lpBits, info, lines), first,
                       lines))
     {

@@ -169,8 +169,7 @@ size_t BitsBytes(const DibInfo& info, int lines)
     return info.Stride() * static_cast<size_t>(lines);
 }
 
-bool DecodeDib(const DibInfo& info, std::span<const BYTE> bits, int first, int lines,
-               DecodedDib& out)
+bool DecodableSize(const DibInfo& info)
 {
     // A header alone can announce far more pixels than any bitmap holds: refuse before taking
     // room for them.
@@ -179,15 +178,18 @@ bool DecodeDib(const DibInfo& info, std::span<const BYTE> bits, int first, int l
         SetError(kErrorNotEnoughMemory);
         return false;
     }
+    return true;
+}
+
+bool DecodeDib(const DibInfo& info, std::span<const BYTE> bits, int first, int lines,
+               DecodedDib& out)
+{
+    if (!DecodableSize(info))
+        return false;
     out.width = info.width;
     out.height = info.height;
     out.pixels.assign(static_cast<size_t>(info.width) * info.height, 0);
     out.written.assign(out.pixels.size(), 0);
-    if (info.RunLength())
-    {
-        DecodeRunLength(info, bits, out);
-        return true;
-    }
     if (first < 0 || lines < 0 || first > info.height)
         return Fail();
     if (lines > info.height - first)

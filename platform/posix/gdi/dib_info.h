@@ -36,8 +36,8 @@ bool ParseDibInfo(std::span<const BYTE> bytes, DibInfo& info);
 // empty when its header is not one we read.
 std::span<const BYTE> InfoBytes(const BITMAPINFO* info);
 
-// Pixels decoded from DIB bits, top-down; pixels a run-length stream skips stay unwritten.
-// Those of a 32-bpp BI_RGB DIB carry its unused byte in their top byte.
+// Pixels decoded from DIB bits, top-down. Those of a 32-bpp BI_RGB DIB carry its unused byte
+// in their top byte.
 struct DecodedDib
 {
     int width = 0;
@@ -56,12 +56,13 @@ struct DecodedDib
 // Bytes of pixel data that lines rows of this DIB take (the whole stream for run-length).
 size_t BitsBytes(const DibInfo& info, int lines);
 
+// Whether a DIB of this size may be decoded; false (error set) when it announces more pixels
+// than any bitmap holds.
+bool DecodableSize(const DibInfo& info);
+
 // Decodes lines rows starting at scan line first (counted from the bottom for bottom-up
-// DIBs). Run-length data must hold the whole image. False (error set) when it cannot.
+// DIBs); not run-length data (DecodeRunLength). False (error set) when it cannot.
 bool DecodeDib(const DibInfo& info, std::span<const BYTE> bits, int first, int lines,
                DecodedDib& out);
-
-// Run-length streams (BI_RLE8 / BI_RLE4): every pixel decoded before the data ends is kept.
-void DecodeRunLength(const DibInfo& info, std::span<const BYTE> bits, DecodedDib& out);
 
 } // namespace posix::gdi

@@ -43,6 +43,15 @@ void PaletteRow(const BYTE* in, std::uint8_t* out, int bytes, int width,
 
 } // namespace
 
+std::array<std::uint32_t, 256> PaletteTable(const PixelView& view, const DibInfo& info)
+{
+    std::array<std::uint32_t, 256> table{};
+    const std::uint32_t black = EncodeColor(view, 0);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = i < info.colors.size() ? EncodeColor(view, info.colors[i]) : black;
+    return table;
+}
+
 bool DibRowsServed(int bitsPerPixel, const DibInfo& info, std::span<const BYTE> bits, int first,
                    int lines)
 {
@@ -81,11 +90,7 @@ void StoreDibRows(Surface& surface, const DibInfo& info, std::span<const BYTE> b
     // Palette DIBs: each index's device value, found once.
     std::array<std::uint32_t, 256> table{};
     if (info.bitCount <= 8)
-    {
-        const std::uint32_t black = EncodeColor(view, 0);
-        for (std::size_t i = 0; i < table.size(); ++i)
-            table[i] = i < info.colors.size() ? EncodeColor(view, info.colors[i]) : black;
-    }
+        table = PaletteTable(view, info);
     const bool rgbToRgb = surface.bitsPerPixel == 32;
 
     for (int row = 0; row < lines; ++row)

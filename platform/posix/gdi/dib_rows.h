@@ -4,11 +4,18 @@
 
 #include "dib_info.h"
 #include "objects.h"
+#include "pixels.h"
 
+#include <array>
+#include <cstdint>
 #include <span>
 
 namespace posix::gdi
 {
+
+// The device value of each colour index of a palette DIB in that view; indexes past its
+// colour table are black.
+std::array<std::uint32_t, 256> PaletteTable(const PixelView& view, const DibInfo& info);
 
 // Whether a fast path stores these rows (lines rows from scan line first) into a surface of
 // that depth: the formats are common ones and every row is there.
