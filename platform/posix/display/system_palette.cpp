@@ -1,6 +1,7 @@
 #include "display/system_palette.h"
 
 #include "display/display.h"
+#include "display/pixel_format.h"
 
 #include <array>
 
@@ -72,28 +73,8 @@ std::vector<COLORREF> DefaultSystemPalette(int bitsPerPixel)
 COLORREF PixelColor(const Framebuffer& screen, int x, int y)
 {
     const std::uint8_t* row = screen.bits.data() + static_cast<std::size_t>(y) * screen.stride;
-    auto lookup = [&](unsigned index) -> COLORREF
-    { return index < screen.systemPalette.size() ? screen.systemPalette[index] : 0; };
-    switch (screen.bitsPerPixel)
-    {
-    case 1:
-        return lookup((row[x / 8] >> (7 - x % 8)) & 1);
-    case 4:
-        return lookup(x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
-    case 8:
-        return lookup(row[x]);
-    case 16:
-    {
-        unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
-        unsigned r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
-        return RGB(static_cast<BYTE>((r << 3) | (r >> 2)), static_cast<BYTE>((g << 2) | (g >> 4)),
-                   static_cast<BYTE>((b << 3) | (b >> 2)));
-    }
-    case 24:
-        return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-    default:
-        return RGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
-    }
+    return DecodePixel(ReadPixel(row, x, screen.bitsPerPixel), screen.bitsPerPixel,
+                       screen.systemPalette);
 }
 
 } // namespace posix::display
