@@ -322,9 +322,7 @@ bool DoShowWindow(HWND hwnd, int cmd)
     }
     SetPosition(hwnd, nullptr, 0, 0, 0, 0, flags);
     if (minimizedChanged && (w = Find(hwnd)) != nullptr)
-        CallProc(hwnd, WM_SIZE, (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED,
-                 MAKELPARAM(static_cast<WORD>(w->client.right - w->client.left),
-                            static_cast<WORD>(w->client.bottom - w->client.top)));
+        SendSize(hwnd, *w);
     return wasVisible;
 }
 
