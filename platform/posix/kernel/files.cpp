@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -65,7 +64,6 @@ struct Injection
 
 struct FileFaults
 {
-    std::mutex mutex;
     Injection read;
     Injection write;
     Injection size;
@@ -80,7 +78,6 @@ FileFaults& Faults()
 // True, with the error set, when an injected failure is due.
 bool TakeInjected(Injection FileFaults::*which)
 {
-    std::lock_guard lock(Faults().mutex);
     Injection& injection = Faults().*which;
     if (injection.count <= 0)
         return false;
@@ -541,7 +538,6 @@ namespace posix::kernel
 
 void ResetFilesForTests()
 {
-    std::lock_guard lock(Faults().mutex);
     Faults().read = {};
     Faults().write = {};
     Faults().size = {};
@@ -559,25 +555,21 @@ void FailNextReadFile(int count, DWORD error)
 
 void FailReadFileAfter(int pass, int count, DWORD error)
 {
-    std::lock_guard lock(Faults().mutex);
     Faults().read = {count, error, pass};
 }
 
 int PendingReadFileFailures()
 {
-    std::lock_guard lock(Faults().mutex);
     return Faults().read.count;
 }
 
 void FailNextWriteFile(int count, DWORD error)
 {
-    std::lock_guard lock(Faults().mutex);
     Faults().write = {count, error};
 }
 
 void FailNextGetFileSize(int count, DWORD error)
 {
-    std::lock_guard lock(Faults().mutex);
     Faults().size = {count, error};
 }
 
