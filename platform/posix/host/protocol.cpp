@@ -19,15 +19,15 @@ public:
         for (char16_t c : s)
             U16(static_cast<std::uint16_t>(c));
     }
-    std::vector<std::byte> Take() { return std::move(m_bytes); }
+    std::vector<std::byte> Take() { return std::move(bytes_); }
 
 private:
     void Bytes(std::uint64_t v, int count)
     {
         for (int i = 0; i < count; ++i)
-            m_bytes.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFF));
+            bytes_.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFF));
     }
-    std::vector<std::byte> m_bytes;
+    std::vector<std::byte> bytes_;
 };
 
 // The wire format's fields over the shared bounded reader; every read checks what remains.
@@ -35,13 +35,13 @@ class Reader
 {
 public:
     explicit Reader(std::span<const std::byte> bytes)
-        : m_reader({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})
+        : reader_({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})
     {
     }
 
-    std::optional<std::uint16_t> U16() { return m_reader.U16(); }
-    std::optional<std::uint32_t> U32() { return m_reader.U32(); }
-    std::optional<std::uint64_t> U64() { return m_reader.U64(); }
+    std::optional<std::uint16_t> U16() { return reader_.U16(); }
+    std::optional<std::uint32_t> U32() { return reader_.U32(); }
+    std::optional<std::uint64_t> U64() { return reader_.U64(); }
     std::optional<std::u16string> Units(std::size_t count)
     {
         if (count * 2 > Remaining())
@@ -57,10 +57,10 @@ public:
         }
         return s;
     }
-    std::size_t Remaining() const { return m_reader.Remaining(); }
+    std::size_t Remaining() const { return reader_.Remaining(); }
 
 private:
-    bytes::ByteReader m_reader;
+    bytes::ByteReader reader_;
 };
 
 constexpr std::uint16_t kHasClass = 1;

@@ -31,28 +31,27 @@ class File final : public posix::kernel::KernelObject
 {
 public:
     File(int fd, bool canRead, bool canWrite, std::string deleteOnClose)
-        : m_fd(fd), m_canRead(canRead), m_canWrite(canWrite),
-          m_deleteOnClose(std::move(deleteOnClose))
+        : fd_(fd), canRead_(canRead), canWrite_(canWrite), deleteOnClose_(std::move(deleteOnClose))
     {
     }
     ~File() override
     {
-        close(m_fd);
-        if (!m_deleteOnClose.empty())
-            unlink(m_deleteOnClose.c_str());
+        close(fd_);
+        if (!deleteOnClose_.empty())
+            unlink(deleteOnClose_.c_str());
     }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    int Fd() const { return m_fd; }
-    bool CanRead() const { return m_canRead; }
-    bool CanWrite() const { return m_canWrite; }
+    int Fd() const { return fd_; }
+    bool CanRead() const { return canRead_; }
+    bool CanWrite() const { return canWrite_; }
 
 private:
-    int m_fd;
-    bool m_canRead;
-    bool m_canWrite;
-    std::string m_deleteOnClose;
+    int fd_;
+    bool canRead_;
+    bool canWrite_;
+    std::string deleteOnClose_;
 };
 
 struct Injection
