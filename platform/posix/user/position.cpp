@@ -111,8 +111,6 @@ void InvalidateUncovered(const RECT& screen, HWND except)
 void AfterHidden(HWND hwnd)
 {
     State& s = GetState();
-    if (s.capture != nullptr && (s.capture == hwnd || IsChild(hwnd, s.capture)))
-        s.capture = nullptr;
     if (s.active == hwnd)
     {
         HWND next = nullptr;

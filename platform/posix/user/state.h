@@ -90,7 +90,6 @@ struct State
 
     HWND active = nullptr;
     HWND focus = nullptr;
-    HWND capture = nullptr;
 
     std::deque<MSG> posted;
     std::deque<MSG> input;
