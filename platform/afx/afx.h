@@ -8,7 +8,8 @@
 
 #include <string>
 
-// The one place that knows the target: the separator of the file system's paths.
+// The framework tells the targets apart in two places only: here, for the separator of the file
+// system's paths, and in src/appmain.cpp, for the process's entry point.
 #ifdef _WIN32
 inline constexpr TCHAR chAfxPathSeparator = _T('\\');
 #else

@@ -259,7 +259,8 @@ public:
     HWND m_hWnd;
 
     operator HWND() const { return m_hWnd; }
-    // Null for a null object too.
+    // The window's handle, null before it is created or once it is gone. Calling it on a null
+    // pointer is undefined, so callers test the pointer first.
     HWND GetSafeHwnd() const;
     // The attached object, or a temporary one the framework frees at idle time; null for null.
     static CWnd* FromHandle(HWND hWnd);

@@ -54,6 +54,16 @@ public:
         position_ += 4;
         return value;
     }
+    std::optional<std::uint64_t> U64()
+    {
+        const auto low = U32();
+        if (!low)
+            return std::nullopt;
+        const auto high = U32();
+        if (!high)
+            return std::nullopt;
+        return static_cast<std::uint64_t>(*high) << 32 | *low;
+    }
     std::optional<std::int32_t> S32()
     {
         const auto value = U32();

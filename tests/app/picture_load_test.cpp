@@ -181,8 +181,10 @@ TEST_F(PictureLoadTest, EveryFailingOperationFallsBackAndLeavesNothing)
         Load();
         const bool loaded = theApp.m_hSplashBitmap != nullptr && PaletteEntries() == 16;
         if (!loaded)
+        {
             EXPECT_TRUE(theApp.m_hSplashBitmap == nullptr || theApp.m_pPalette == nullptr)
                 << "a failure leaves the built-in picture, or the file's without its palette";
+        }
         ForgetPicture();
         return loaded;
     };

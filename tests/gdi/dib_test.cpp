@@ -221,7 +221,9 @@ TEST(CreateDIBitmap, RefusesRunLengthHeadersAnnouncingMorePixelsThanABitmapHolds
                            DIB_RGB_COLORS);
         EXPECT_EQ(hBitmap != nullptr, accepted);
         if (!accepted)
+        {
             EXPECT_EQ(GetLastError(), 8u);
+        }
         DeleteObject(hBitmap);
         DeleteDC(hdc);
     }

@@ -139,7 +139,9 @@ TEST_F(EndpointDirectory, SquattedTempDirectoryFallsBackToHome)
     fs::create_directory(squatted);
     ::chmod(squatted.c_str(), 0777);
     if (::geteuid() == 0)
+    {
         ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
+    }
 
     const char* savedHome = std::getenv("HOME");
     const std::string previousHome = savedHome ? savedHome : "";

@@ -264,12 +264,13 @@ class Picture:
 
     @staticmethod
     def from_bmp(data):
-        """An uncompressed bottom-up BMP of 8 bits (with colour table) or 24 bits per pixel."""
+        """An uncompressed BMP, bottom-up or top-down, of 8 bits (with colour table) or 24 bits
+        per pixel."""
         if data[:2] != b"BM":
             raise ValueError("not a BMP")
         offset = struct.unpack_from("<I", data, 10)[0]
         size, width, height, _, bits, compression = struct.unpack_from("<IiiHHI", data, 14)
-        if compression != 0 or bits not in (8, 24) or height <= 0:
+        if compression != 0 or bits not in (8, 24) or height == 0:
             raise ValueError(f"unsupported BMP: {bits} bits, compression {compression}")
         stride = (width * bits + 31) // 32 * 4
         table = []
@@ -279,15 +280,17 @@ class Picture:
             table = [(data[base + 4 * i + 2], data[base + 4 * i + 1], data[base + 4 * i])
                      for i in range(colours)]
         rows = []
-        for y in range(height):
-            start = offset + (height - 1 - y) * stride
+        for y in range(abs(height)):
+            start = offset + y * stride
             if bits == 8:
                 rows.append([table[i] for i in data[start:start + width]])
             else:
                 line = data[start:start + 3 * width]
                 rows.append([(line[3 * x + 2], line[3 * x + 1], line[3 * x])
                              for x in range(width)])
-        return Picture(width, height, rows)
+        if height > 0:
+            rows.reverse()
+        return Picture(width, abs(height), rows)
 
     def bounds(self, background=(0, 0, 0)):
         """(left, top, right, bottom) of the pixels that are not the background, or None."""

@@ -75,30 +75,10 @@ def read_bmp(path):
     """A BMP file's pixels as rows (top row first) of (r, g, b), for palette or 24-bit files."""
     with open(path, "rb") as f:
         data = f.read()
-    if data[:2] != b"BM":
-        raise ValueError(f"{path}: not a BMP file")
-    (off_bits,) = struct.unpack_from("<I", data, 10)
-    size, width, height, _, bpp, compression, _, _, _, clr_used = struct.unpack_from(
-        "<IiiHHIIiiI", data, 14)
-    if compression != 0 or bpp not in (8, 24):
-        raise ValueError(f"{path}: only uncompressed 8 or 24 bits per pixel are read here")
-    colours = []
-    if bpp == 8:
-        count = clr_used or 256
-        table = 14 + size
-        colours = [tuple(data[table + 4 * i + 2 - c] for c in range(3)) for i in range(count)]
-    stride = (width * bpp + 31) // 32 * 4
-    rows = []
-    for y in range(abs(height)):
-        start = off_bits + y * stride
-        if bpp == 8:
-            rows.append([colours[i] for i in data[start:start + width]])
-        else:
-            rows.append([(data[start + 3 * x + 2], data[start + 3 * x + 1], data[start + 3 * x])
-                         for x in range(width)])
-    if height > 0:
-        rows.reverse()
-    return rows
+    try:
+        return splashrun.Picture.from_bmp(data).rows
+    except ValueError as error:
+        raise ValueError(f"{path}: {error}") from None
 
 
 class Screen:

@@ -175,10 +175,7 @@ CWnd::~CWnd()
 
 HWND CWnd::GetSafeHwnd() const
 {
-    // Callers rely on a null object giving a null handle; keep the compiler from assuming
-    // `this` is never null.
-    const CWnd* volatile pSelf = this;
-    return pSelf == nullptr ? nullptr : pSelf->m_hWnd;
+    return m_hWnd;
 }
 
 CWnd* CWnd::FromHandle(HWND hWnd)

@@ -136,20 +136,6 @@ UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries, LPPALET
     return count;
 }
 
-UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
-                              const PALETTEENTRY* pPalEntries)
-{
-    PaletteObject* palette = LookupAs<PaletteObject>(hpal);
-    if (!palette || palette->stock || !pPalEntries)
-        return 0;
-    const auto size = static_cast<UINT>(palette->entries.size());
-    if (iStart >= size)
-        return 0;
-    const UINT count = std::min(cEntries, size - iStart);
-    std::copy_n(pPalEntries, count, palette->entries.begin() + iStart);
-    return count;
-}
-
 UINT WINAPI GetSystemPaletteEntries(HDC hdc, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries)
 {
     if (!LookupDc(hdc) || !IsPaletteDevice())

@@ -1,22 +1,11 @@
-// Pixel formats of device surfaces: 1 bpp monochrome, 4/8 bpp palette indexes, 16 bpp 5-6-5,
-// 24 bpp B,G,R and 32 bpp B,G,R,x. The raw value of a 32-bpp pixel keeps its unused byte x, as
-// Windows keeps it; its colour ignores it.
+// Pixels of device surfaces, in the formats of display/pixel_format.h.
 #include "pixels.h"
 #include "system_palette.h"
 
+#include "display/pixel_format.h"
+
 namespace posix::gdi
 {
-namespace
-{
-
-BYTE Expand(std::uint32_t value, int bits)
-{
-    // Replicates the top bits so that full scale stays full scale (0x1F -> 0xFF).
-    const std::uint32_t up = value << (8 - bits);
-    return static_cast<BYTE>(up | (up >> bits));
-}
-
-} // namespace
 
 PixelView ViewOf(Surface& surface)
 {
@@ -30,25 +19,7 @@ PixelView ViewOf(Surface& surface)
 std::uint32_t ReadRaw(const PixelView& view, int x, int y)
 {
     const size_t row = static_cast<size_t>(y) * static_cast<size_t>(view.stride);
-    const auto px = static_cast<size_t>(x);
-    switch (view.bitsPerPixel)
-    {
-    case 1:
-        return (view.bits[row + px / 8] >> (7 - px % 8)) & 1u;
-    case 4:
-        return (view.bits[row + px / 2] >> (px % 2 ? 0 : 4)) & 0xFu;
-    case 8:
-        return view.bits[row + px];
-    case 16:
-        return view.bits[row + px * 2] | (view.bits[row + px * 2 + 1] << 8);
-    case 24:
-        return view.bits[row + px * 3] | (view.bits[row + px * 3 + 1] << 8) |
-               (view.bits[row + px * 3 + 2] << 16);
-    default:
-        return view.bits[row + px * 4] | (view.bits[row + px * 4 + 1] << 8) |
-               (view.bits[row + px * 4 + 2] << 16) |
-               (std::uint32_t{view.bits[row + px * 4 + 3]} << 24);
-    }
+    return display::ReadPixel(view.bits.data() + row, x, view.bitsPerPixel);
 }
 
 void WriteRaw(const PixelView& view, int x, int y, std::uint32_t raw)
@@ -91,20 +62,7 @@ void WriteRaw(const PixelView& view, int x, int y, std::uint32_t raw)
 
 COLORREF DecodeColor(const PixelView& view, std::uint32_t raw)
 {
-    switch (view.bitsPerPixel)
-    {
-    case 1:
-        return raw ? RGB(0xFF, 0xFF, 0xFF) : RGB(0, 0, 0);
-    case 4:
-    case 8:
-        return raw < view.palette.size() ? view.palette[raw] : RGB(0, 0, 0);
-    case 16:
-        return RGB(Expand((raw >> 11) & 0x1F, 5), Expand((raw >> 5) & 0x3F, 6),
-                   Expand(raw & 0x1F, 5));
-    default:
-        return RGB(static_cast<BYTE>(raw >> 16), static_cast<BYTE>(raw >> 8),
-                   static_cast<BYTE>(raw));
-    }
+    return display::DecodePixel(raw, view.bitsPerPixel, view.palette);
 }
 
 std::uint32_t EncodeColor(const PixelView& view, COLORREF color)

@@ -1,46 +1,10 @@
-// Standard colour tables and the display's system palette.
+// The display's system palette as GDI sees it; the standard tables themselves are the display's.
 #include "system_palette.h"
 
-#include <array>
+#include "display/system_palette.h"
 
 namespace posix::gdi
 {
-namespace
-{
-
-constexpr std::array<COLORREF, 2> kMono = {RGB(0, 0, 0), RGB(0xFF, 0xFF, 0xFF)};
-
-constexpr std::array<COLORREF, 16> kVga = {
-    RGB(0x00, 0x00, 0x00), RGB(0x80, 0x00, 0x00), RGB(0x00, 0x80, 0x00), RGB(0x80, 0x80, 0x00),
-    RGB(0x00, 0x00, 0x80), RGB(0x80, 0x00, 0x80), RGB(0x00, 0x80, 0x80), RGB(0x80, 0x80, 0x80),
-    RGB(0xC0, 0xC0, 0xC0), RGB(0xFF, 0x00, 0x00), RGB(0x00, 0xFF, 0x00), RGB(0xFF, 0xFF, 0x00),
-    RGB(0x00, 0x00, 0xFF), RGB(0xFF, 0x00, 0xFF), RGB(0x00, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0xFF)};
-
-constexpr std::array<COLORREF, kReservedColors> kDefault = {
-    RGB(0x00, 0x00, 0x00), RGB(0x80, 0x00, 0x00), RGB(0x00, 0x80, 0x00), RGB(0x80, 0x80, 0x00),
-    RGB(0x00, 0x00, 0x80), RGB(0x80, 0x00, 0x80), RGB(0x00, 0x80, 0x80), RGB(0xC0, 0xC0, 0xC0),
-    RGB(0xC0, 0xDC, 0xC0), RGB(0xA6, 0xCA, 0xF0), RGB(0xFF, 0xFB, 0xF0), RGB(0xA0, 0xA0, 0xA4),
-    RGB(0x80, 0x80, 0x80), RGB(0xFF, 0x00, 0x00), RGB(0x00, 0xFF, 0x00), RGB(0xFF, 0xFF, 0x00),
-    RGB(0x00, 0x00, 0xFF), RGB(0xFF, 0x00, 0xFF), RGB(0x00, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0xFF)};
-
-constexpr std::array<COLORREF, 256> MakeTable256()
-{
-    std::array<COLORREF, 256> table{};
-    for (int i = 0; i < 256; ++i)
-        table[i] = RGB(static_cast<BYTE>((i & 7) << 5), static_cast<BYTE>(((i >> 3) & 7) << 5),
-                       static_cast<BYTE>(((i >> 6) & 3) << 6));
-    for (int i = 0; i < 10; ++i)
-    {
-        table[i] = kDefault[i];
-        table[246 + i] = kDefault[10 + i];
-    }
-    return table;
-}
-
-constexpr std::array<COLORREF, 256> kTable256 = MakeTable256();
-
-} // namespace
-
 display::Framebuffer& Screen()
 {
     return display::Current().Screen();
@@ -79,22 +43,12 @@ std::span<const COLORREF> PaletteFor(int bitsPerPixel)
 
 std::span<const COLORREF> StandardTable(int bitsPerPixel)
 {
-    switch (bitsPerPixel)
-    {
-    case 1:
-        return kMono;
-    case 4:
-        return kVga;
-    case 8:
-        return kTable256;
-    default:
-        return {};
-    }
+    return display::StandardPalette(bitsPerPixel);
 }
 
 std::span<const COLORREF> DefaultPaletteColors()
 {
-    return kDefault;
+    return display::ReservedColors();
 }
 
 } // namespace posix::gdi

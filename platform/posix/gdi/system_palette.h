@@ -2,13 +2,14 @@
 #pragma once
 
 #include "display/display.h"
+#include "display/system_palette.h"
 
 #include <span>
 
 namespace posix::gdi
 {
 
-inline constexpr int kReservedColors = 20;
+inline constexpr int kReservedColors = display::kReservedColors;
 
 display::Framebuffer& Screen();
 int ScreenDepth();

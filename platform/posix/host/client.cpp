@@ -45,23 +45,22 @@ class Deadline
 {
 public:
     explicit Deadline(int timeoutMs)
-        : m_unlimited(timeoutMs < 0), m_end(Clock::now() + std::chrono::milliseconds(timeoutMs))
+        : unlimited_(timeoutMs < 0), end_(Clock::now() + std::chrono::milliseconds(timeoutMs))
     {
     }
     // Milliseconds left for poll(): -1 without limit, 0 when passed.
     int Remaining() const
     {
-        if (m_unlimited)
+        if (unlimited_)
             return -1;
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(m_end - Clock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - Clock::now()).count();
         return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
     }
-    bool Passed() const { return !m_unlimited && Clock::now() >= m_end; }
+    bool Passed() const { return !unlimited_ && Clock::now() >= end_; }
 
 private:
-    bool m_unlimited;
-    Clock::time_point m_end;
+    bool unlimited_;
+    Clock::time_point end_;
 };
 
 enum class Outcome

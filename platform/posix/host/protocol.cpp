@@ -1,6 +1,8 @@
 // Encoding and bounded decoding of the host wire format (see protocol.h).
 #include "protocol.h"
 
+#include "byte_reader.h"
+
 namespace posix::host::wire
 {
 namespace
@@ -17,26 +19,29 @@ public:
         for (char16_t c : s)
             U16(static_cast<std::uint16_t>(c));
     }
-    std::vector<std::byte> Take() { return std::move(m_bytes); }
+    std::vector<std::byte> Take() { return std::move(bytes_); }
 
 private:
     void Bytes(std::uint64_t v, int count)
     {
         for (int i = 0; i < count; ++i)
-            m_bytes.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFF));
+            bytes_.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFF));
     }
-    std::vector<std::byte> m_bytes;
+    std::vector<std::byte> bytes_;
 };
 
-// Reads little-endian values from a span; every read checks what remains.
+// The wire format's fields over the shared bounded reader; every read checks what remains.
 class Reader
 {
 public:
-    explicit Reader(std::span<const std::byte> bytes) : m_bytes(bytes) {}
+    explicit Reader(std::span<const std::byte> bytes)
+        : reader_({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})
+    {
+    }
 
-    std::optional<std::uint16_t> U16() { return Take<std::uint16_t>(2); }
-    std::optional<std::uint32_t> U32() { return Take<std::uint32_t>(4); }
-    std::optional<std::uint64_t> U64() { return Take<std::uint64_t>(8); }
+    std::optional<std::uint16_t> U16() { return reader_.U16(); }
+    std::optional<std::uint32_t> U32() { return reader_.U32(); }
+    std::optional<std::uint64_t> U64() { return reader_.U64(); }
     std::optional<std::u16string> Units(std::size_t count)
     {
         if (count * 2 > Remaining())
@@ -44,24 +49,18 @@ public:
         std::u16string s;
         s.reserve(count);
         for (std::size_t i = 0; i < count; ++i)
-            s.push_back(static_cast<char16_t>(*U16()));
+        {
+            const auto unit = U16();
+            if (!unit)
+                return std::nullopt;
+            s.push_back(static_cast<char16_t>(*unit));
+        }
         return s;
     }
-    std::size_t Remaining() const { return m_bytes.size() - m_pos; }
+    std::size_t Remaining() const { return reader_.Remaining(); }
 
 private:
-    template <typename T> std::optional<T> Take(std::size_t count)
-    {
-        if (count > Remaining())
-            return std::nullopt;
-        std::uint64_t v = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            v |= static_cast<std::uint64_t>(m_bytes[m_pos + i]) << (8 * i);
-        m_pos += count;
-        return static_cast<T>(v);
-    }
-    std::span<const std::byte> m_bytes;
-    std::size_t m_pos = 0;
+    bytes::ByteReader reader_;
 };
 
 constexpr std::uint16_t kHasClass = 1;
@@ -88,33 +87,43 @@ std::optional<Request> DecodePayload(Kind kind, Reader& r)
     case Kind::Send:
     case Kind::Post:
     {
-        MessageRequest m{kind, *r.U64(), *r.U32(), 0, 0};
-        if (*r.U32() != 0)
+        const auto hwnd = r.U64();
+        const auto msg = r.U32();
+        const auto reserved = r.U32();
+        const auto wParam = r.U64();
+        const auto lParam = r.U64();
+        if (!hwnd || !msg || !reserved || !wParam || !lParam || *reserved != 0)
             return std::nullopt;
-        m.wParam = *r.U64();
-        m.lParam = static_cast<std::int64_t>(*r.U64());
-        return m;
+        return MessageRequest{kind, *hwnd, *msg, *wParam, static_cast<std::int64_t>(*lParam)};
     }
     case Kind::Find:
     {
-        const std::uint16_t flags = *r.U16();
-        const std::uint16_t classLen = *r.U16();
-        const std::uint16_t nameLen = *r.U16();
-        if (*r.U16() != 0 || (flags & ~(kHasClass | kHasName)) != 0)
+        const auto flagsField = r.U16();
+        const auto classField = r.U16();
+        const auto nameField = r.U16();
+        const auto reserved = r.U16();
+        if (!flagsField || !classField || !nameField || !reserved || *reserved != 0)
+            return std::nullopt;
+        const std::uint16_t flags = *flagsField;
+        const std::uint16_t classLen = *classField;
+        const std::uint16_t nameLen = *nameField;
+        if ((flags & ~(kHasClass | kHasName)) != 0)
             return std::nullopt;
         if ((!(flags & kHasClass) && classLen != 0) || (!(flags & kHasName) && nameLen != 0))
             return std::nullopt;
         if (r.Remaining() != 2 * (static_cast<std::size_t>(classLen) + nameLen))
             return std::nullopt;
         FindRequest f;
-        if (flags & kHasClass)
-            f.className = r.Units(classLen);
-        if (flags & kHasName)
-            f.windowName = r.Units(nameLen);
+        if (flags & kHasClass && !(f.className = r.Units(classLen)))
+            return std::nullopt;
+        if (flags & kHasName && !(f.windowName = r.Units(nameLen)))
+            return std::nullopt;
         return f;
     }
     case Kind::IsWindow:
-        return IsWindowRequest{*r.U64()};
+        if (const auto hwnd = r.U64())
+            return IsWindowRequest{*hwnd};
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -221,7 +230,6 @@ std::optional<Request> DecodeRequest(std::span<const std::byte> bytes)
     if (scan.state != Scan::Complete)
         return std::nullopt;
     Reader r(bytes.subspan(kHeaderSize, scan.size - kHeaderSize));
-    // The scan guaranteed the payload size, so the fixed-size reads inside cannot fail.
     return DecodePayload(scan.kind, r);
 }
 
@@ -230,16 +238,24 @@ std::optional<Reply> DecodeReply(std::span<const std::byte> bytes, Kind expected
     if (bytes.size() != kReplySize)
         return std::nullopt;
     Reader r(bytes);
-    if (*r.U32() != kMagic || *r.U16() != kVersion)
+    const auto magic = r.U32();
+    const auto version = r.U16();
+    const auto kindField = r.U16();
+    const auto statusField = r.U32();
+    const auto reserved = r.U32();
+    const auto value = r.U64();
+    if (!magic || !version || !kindField || !statusField || !reserved || !value)
         return std::nullopt;
-    const auto kind = *r.U16();
-    const auto status = *r.U32();
-    if (*r.U32() != 0 || status > static_cast<std::uint32_t>(Status::Busy))
+    if (*magic != kMagic || *version != kVersion)
+        return std::nullopt;
+    const auto kind = *kindField;
+    const auto status = *statusField;
+    if (*reserved != 0 || status > static_cast<std::uint32_t>(Status::Busy))
         return std::nullopt;
     const bool busy = status == static_cast<std::uint32_t>(Status::Busy);
     if (kind != (busy ? 0 : static_cast<std::uint16_t>(expected)))
         return std::nullopt;
-    return Reply{expected, static_cast<Status>(status), *r.U64()};
+    return Reply{expected, static_cast<Status>(status), *value};
 }
 
 } // namespace posix::host::wire

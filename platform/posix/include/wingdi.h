@@ -292,8 +292,6 @@ HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName);
 HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
 UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
                               LPPALETTEENTRY pPalEntries);
-UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
-                              const PALETTEENTRY* pPalEntries);
 UINT WINAPI GetSystemPaletteEntries(HDC hdc, UINT iStart, UINT cEntries,
                                     LPPALETTEENTRY pPalEntries);
 HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);

@@ -849,9 +849,6 @@ HWND WINAPI SetActiveWindow(HWND hWnd);
 HWND WINAPI GetActiveWindow();
 BOOL WINAPI SetForegroundWindow(HWND hWnd);
 HWND WINAPI GetForegroundWindow();
-HWND WINAPI SetCapture(HWND hWnd);
-HWND WINAPI GetCapture();
-BOOL WINAPI ReleaseCapture();
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL WINAPI IsWindowEnabled(HWND hWnd);
 HMENU WINAPI GetMenu(HWND hWnd);
@@ -877,11 +874,9 @@ LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
                                    UINT uTimeout, DWORD_PTR* lpdwResult);
 BOOL WINAPI InSendMessage();
-BOOL WINAPI ReplyMessage(LRESULT lResult);
 DWORD WINAPI GetMessagePos();
 LONG WINAPI GetMessageTime();
 DWORD WINAPI GetQueueStatus(UINT flags);
-UINT WINAPI RegisterWindowMessageW(LPCWSTR lpString);
 UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
@@ -901,7 +896,6 @@ BOOL WINAPI GetMonitorInfoW(HMONITOR hMonitor, LPMONITORINFO lpmi);
 DWORD WINAPI GetSysColor(int nIndex);
 HBRUSH WINAPI GetSysColorBrush(int nIndex);
 BOOL WINAPI MessageBeep(UINT uType);
-int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 
 // Rectangles
 BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom);
@@ -1073,12 +1067,4 @@ inline HACCEL LoadAccelerators(HINSTANCE inst, LPCWSTR name)
 inline int TranslateAccelerator(HWND hwnd, HACCEL accel, LPMSG msg)
 {
     return TranslateAcceleratorW(hwnd, accel, msg);
-}
-inline UINT RegisterWindowMessage(LPCWSTR name)
-{
-    return RegisterWindowMessageW(name);
-}
-inline int MessageBox(HWND hwnd, LPCWSTR text, LPCWSTR caption, UINT type)
-{
-    return MessageBoxW(hwnd, text, caption, type);
 }

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -32,28 +31,27 @@ class File final : public posix::kernel::KernelObject
 {
 public:
     File(int fd, bool canRead, bool canWrite, std::string deleteOnClose)
-        : m_fd(fd), m_canRead(canRead), m_canWrite(canWrite),
-          m_deleteOnClose(std::move(deleteOnClose))
+        : fd_(fd), canRead_(canRead), canWrite_(canWrite), deleteOnClose_(std::move(deleteOnClose))
     {
     }
     ~File() override
     {
-        close(m_fd);
-        if (!m_deleteOnClose.empty())
-            unlink(m_deleteOnClose.c_str());
+        close(fd_);
+        if (!deleteOnClose_.empty())
+            unlink(deleteOnClose_.c_str());
     }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    int Fd() const { return m_fd; }
-    bool CanRead() const { return m_canRead; }
-    bool CanWrite() const { return m_canWrite; }
+    int Fd() const { return fd_; }
+    bool CanRead() const { return canRead_; }
+    bool CanWrite() const { return canWrite_; }
 
 private:
-    int m_fd;
-    bool m_canRead;
-    bool m_canWrite;
-    std::string m_deleteOnClose;
+    int fd_;
+    bool canRead_;
+    bool canWrite_;
+    std::string deleteOnClose_;
 };
 
 struct Injection
@@ -65,7 +63,6 @@ struct Injection
 
 struct FileFaults
 {
-    std::mutex mutex;
     Injection read;
     Injection write;
     Injection size;
@@ -80,7 +77,6 @@ FileFaults& Faults()
 // True, with the error set, when an injected failure is due.
 bool TakeInjected(Injection FileFaults::*which)
 {
-    std::lock_guard lock(Faults().mutex);
     Injection& injection = Faults().*which;
     if (injection.count <= 0)
         return false;
@@ -541,7 +537,6 @@ namespace posix::kernel
 
 void ResetFilesForTests()
 {
-    std::lock_guard lock(Faults().mutex);
     Faults().read = {};
     Faults().write = {};
     Faults().size = {};
@@ -559,25 +554,21 @@ void FailNextReadFile(int count, DWORD error)
 
 void FailReadFileAfter(int pass, int count, DWORD error)
 {
-    std::lock_guard lock(Faults().mutex);
     Faults().read = {count, error, pass};
 }
 
 int PendingReadFileFailures()
 {
-    std::lock_guard lock(Faults().mutex);
     return Faults().read.count;
 }
 
 void FailNextWriteFile(int count, DWORD error)
 {
-    std::lock_guard lock(Faults().mutex);
     Faults().write = {count, error};
 }
 
 void FailNextGetFileSize(int count, DWORD error)
 {
-    std::lock_guard lock(Faults().mutex);
     Faults().size = {count, error};
 }
 

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <unordered_map>
 
@@ -34,7 +33,6 @@ struct Block
 
 struct GlobalState
 {
-    std::mutex mutex;
     std::unordered_map<std::uintptr_t, Block> blocks; // by handle value
     std::unordered_map<const void*, std::uintptr_t> handleOfAddress;
     std::uintptr_t nextHandle = kHandleBase;
@@ -141,7 +139,6 @@ void Remember(GlobalState& s, std::uintptr_t key, Block& block)
 HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
 {
     GlobalState& s = State();
-    std::lock_guard lock(s.mutex);
     if (TakeFailure(s.allocs) || dwBytes > posix::kernel::kMaxBlockSize)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -181,7 +178,6 @@ HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
 HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
 {
     GlobalState& s = State();
-    std::lock_guard lock(s.mutex);
     Block* block = FindByHandle(s, hMem);
     if (block == nullptr)
         return nullptr;
@@ -264,7 +260,6 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
 LPVOID WINAPI GlobalLock(HGLOBAL hMem)
 {
     GlobalState& s = State();
-    std::lock_guard lock(s.mutex);
     Block* block = FindByHandle(s, hMem);
     if (block == nullptr)
         return nullptr;
@@ -281,7 +276,6 @@ LPVOID WINAPI GlobalLock(HGLOBAL hMem)
 BOOL WINAPI GlobalUnlock(HGLOBAL hMem)
 {
     GlobalState& s = State();
-    std::lock_guard lock(s.mutex);
     Block* block = FindByHandle(s, hMem);
     if (block == nullptr)
         return FALSE;
@@ -304,7 +298,6 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL hMem)
     if (hMem == nullptr)
         return nullptr;
     GlobalState& s = State();
-    std::lock_guard lock(s.mutex);
     Block* block = FindByHandle(s, hMem);
     if (block == nullptr)
         return hMem;
@@ -317,7 +310,6 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL hMem)
 SIZE_T WINAPI GlobalSize(HGLOBAL hMem)
 {
     GlobalState& s = State();
-    std::lock_guard lock(s.mutex);
     const std::uintptr_t key = FindKey(s, hMem);
     if (key == 0)
         return 0;
@@ -327,7 +319,6 @@ SIZE_T WINAPI GlobalSize(HGLOBAL hMem)
 UINT WINAPI GlobalFlags(HGLOBAL hMem)
 {
     GlobalState& s = State();
-    std::lock_guard lock(s.mutex);
     const std::uintptr_t key = FindKey(s, hMem);
     if (key == 0)
         return GMEM_INVALID_HANDLE;
@@ -343,7 +334,6 @@ UINT WINAPI GlobalFlags(HGLOBAL hMem)
 HGLOBAL WINAPI GlobalHandle(LPCVOID pMem)
 {
     GlobalState& s = State();
-    std::lock_guard lock(s.mutex);
     const std::uintptr_t key = FindKey(s, pMem);
     if (key == 0)
         return nullptr;
@@ -355,7 +345,6 @@ namespace posix::kernel
 
 void ResetGlobalMemoryForTests()
 {
-    std::lock_guard lock(State().mutex);
     State().allocs = {};
     State().locks = {};
     State().granularity = 1;
@@ -373,7 +362,6 @@ void FailNextGlobalAllocs(int count)
 
 void FailGlobalAllocsAfter(int pass, int count)
 {
-    std::lock_guard lock(State().mutex);
     State().allocs = {pass, count};
 }
 
@@ -384,31 +372,26 @@ void FailNextGlobalLocks(int count)
 
 void FailGlobalLocksAfter(int pass, int count)
 {
-    std::lock_guard lock(State().mutex);
     State().locks = {pass, count};
 }
 
 int PendingGlobalAllocFailures()
 {
-    std::lock_guard lock(State().mutex);
     return State().allocs.fail;
 }
 
 int PendingGlobalLockFailures()
 {
-    std::lock_guard lock(State().mutex);
     return State().locks.fail;
 }
 
 void SetGlobalSizeGranularity(SIZE_T granularity)
 {
-    std::lock_guard lock(State().mutex);
     State().granularity = std::max<SIZE_T>(granularity, 1);
 }
 
 std::size_t LiveGlobalBlocks()
 {
-    std::lock_guard lock(State().mutex);
     return State().blocks.size();
 }
 

@@ -3,7 +3,6 @@
 #include "test_kernel.h"
 
 #include <cstdint>
-#include <mutex>
 #include <unordered_map>
 
 namespace posix::kernel
@@ -17,7 +16,6 @@ constexpr std::uintptr_t kHandleStep = 4;
 
 struct HandleTable
 {
-    std::mutex mutex;
     std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
     std::uintptr_t next = kFirstHandle;
 };
@@ -33,7 +31,6 @@ HandleTable& Table()
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object)
 {
     HandleTable& t = Table();
-    std::lock_guard lock(t.mutex);
     const std::uintptr_t value = t.next;
     t.next += kHandleStep;
     t.objects.emplace(value, std::move(object));
@@ -43,16 +40,15 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> object)
 std::shared_ptr<KernelObject> FindHandle(HANDLE handle)
 {
     HandleTable& t = Table();
-    std::lock_guard lock(t.mutex);
     const auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
     return it != t.objects.end() ? it->second : nullptr;
 }
 
 bool RemoveHandle(HANDLE handle)
 {
-    std::shared_ptr<KernelObject> released; // destroyed outside the lock
+    std::shared_ptr<KernelObject>
+        released; // destroyed after the erase: it may close handles itself
     HandleTable& t = Table();
-    std::lock_guard lock(t.mutex);
     const auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
     if (it == t.objects.end())
         return false;
@@ -63,7 +59,6 @@ bool RemoveHandle(HANDLE handle)
 
 std::size_t OpenHandleCount()
 {
-    std::lock_guard lock(Table().mutex);
     return Table().objects.size();
 }
 

@@ -7,7 +7,6 @@
 
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <unistd.h>
 
@@ -20,7 +19,6 @@ const HINSTANCE kModuleInstance =
 
 struct ModuleState
 {
-    std::mutex mutex;
     std::u16string overridePath;
 };
 
@@ -32,11 +30,8 @@ ModuleState& State()
 
 std::u16string ExecutablePath()
 {
-    {
-        std::lock_guard lock(State().mutex);
-        if (!State().overridePath.empty())
-            return State().overridePath;
-    }
+    if (!State().overridePath.empty())
+        return State().overridePath;
     std::string buffer(PATH_MAX, '\0');
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length <= 0)
@@ -99,7 +94,6 @@ namespace posixtest
 
 void SetModuleFileName(std::u16string path)
 {
-    std::lock_guard lock(State().mutex);
     State().overridePath = std::move(path);
 }
 

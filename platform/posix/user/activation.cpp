@@ -1,4 +1,4 @@
-// The active window, the keyboard focus, capture and enabling. One process is one
+// The active window, the keyboard focus and enabling. One process is one
 // application; its active window is also the foreground window.
 #include "user/internal.h"
 
@@ -145,26 +145,6 @@ BOOL WINAPI SetForegroundWindow(HWND hWnd)
 HWND WINAPI GetForegroundWindow()
 {
     return GetState().active;
-}
-
-HWND WINAPI SetCapture(HWND hWnd)
-{
-    State& s = GetState();
-    HWND previous = s.capture;
-    if (FindOrFail(hWnd) != nullptr)
-        s.capture = hWnd;
-    return previous;
-}
-
-HWND WINAPI GetCapture()
-{
-    return GetState().capture;
-}
-
-BOOL WINAPI ReleaseCapture()
-{
-    GetState().capture = nullptr;
-    return TRUE;
 }
 
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable)

@@ -50,8 +50,6 @@ void Free(HWND hwnd)
         s.focus = nullptr;
     if (s.active == hwnd)
         s.active = nullptr;
-    if (s.capture == hwnd)
-        s.capture = nullptr;
     RemoveFromDisplay(hwnd);
     KillWindowTimers(hwnd);
     PurgeQueue(hwnd);

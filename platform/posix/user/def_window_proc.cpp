@@ -102,14 +102,7 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         if (wp == nullptr)
             return 0;
         if (!(wp->flags & SWP_NOSIZE))
-        {
-            WPARAM kind = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
-                          : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
-                                                     : SIZE_RESTORED;
-            CallProc(hWnd, WM_SIZE, kind,
-                     MAKELPARAM(static_cast<WORD>(w->client.right - w->client.left),
-                                static_cast<WORD>(w->client.bottom - w->client.top)));
-        }
+            SendSize(hWnd, *w);
         if (!(wp->flags & SWP_NOMOVE) && (w = Find(hWnd)) != nullptr)
             CallProc(
                 hWnd, WM_MOVE, 0,

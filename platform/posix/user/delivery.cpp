@@ -8,15 +8,7 @@ namespace posix::user
 
 LRESULT DeliverSentMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    Window* w = Find(hwnd);
-    if (w == nullptr)
-        return 0;
-    WNDPROC proc = w->proc != nullptr ? w->proc : DefWindowProcW;
-    auto& stack = GetState().sendStack;
-    stack.push_back(true);
-    LRESULT result = proc(hwnd, msg, wParam, lParam);
-    stack.pop_back();
-    return result;
+    return CallProc(hwnd, msg, wParam, lParam, Sender::OtherProcess);
 }
 
 bool IsLocalWindow(HWND hwnd)

@@ -1,5 +1,5 @@
 // Display input to queued messages: keys to the focus window (else to the active window, as
-// system keys), buttons and motion to the window under the pointer (or the capture).
+// system keys), buttons and motion to the window under the pointer.
 #include "user/internal.h"
 
 #include "display/display.h"
@@ -91,14 +91,12 @@ void Pointer(const InputEvent& e)
     const bool down = e.kind == InputEvent::Kind::ButtonDown;
     if (isButton)
         SetKey(ButtonKey(e.button), down);
-    HWND target = s.capture != nullptr ? s.capture : WindowFromPoint(e.screen);
+    HWND target = WindowFromPoint(e.screen);
     if (target == nullptr || !IsWindowEnabled(target))
         return;
-    LRESULT hit = HTCLIENT;
-    if (s.capture == nullptr)
-        hit =
-            SendMessageW(target, WM_NCHITTEST, 0,
-                         MAKELPARAM(static_cast<WORD>(e.screen.x), static_cast<WORD>(e.screen.y)));
+    const LRESULT hit =
+        SendMessageW(target, WM_NCHITTEST, 0,
+                     MAKELPARAM(static_cast<WORD>(e.screen.x), static_cast<WORD>(e.screen.y)));
     const bool client = hit == HTCLIENT;
     UINT msg =
         isButton ? ButtonMessage(e.button, down, client) : (client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE);

@@ -111,8 +111,6 @@ void InvalidateUncovered(const RECT& screen, HWND except)
 void AfterHidden(HWND hwnd)
 {
     State& s = GetState();
-    if (s.capture != nullptr && (s.capture == hwnd || IsChild(hwnd, s.capture)))
-        s.capture = nullptr;
     if (s.active == hwnd)
     {
         HWND next = nullptr;
@@ -322,9 +320,7 @@ bool DoShowWindow(HWND hwnd, int cmd)
     }
     SetPosition(hwnd, nullptr, 0, 0, 0, 0, flags);
     if (minimizedChanged && (w = Find(hwnd)) != nullptr)
-        CallProc(hwnd, WM_SIZE, (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED,
-                 MAKELPARAM(static_cast<WORD>(w->client.right - w->client.left),
-                            static_cast<WORD>(w->client.bottom - w->client.top)));
+        SendSize(hwnd, *w);
     return wasVisible;
 }
 

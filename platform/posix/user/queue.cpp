@@ -316,12 +316,6 @@ BOOL WINAPI InSendMessage()
     return !stack.empty() && stack.back() ? TRUE : FALSE;
 }
 
-// The reply still goes when the handler returns; an early reply is not supported.
-BOOL WINAPI ReplyMessage(LRESULT)
-{
-    return InSendMessage();
-}
-
 DWORD WINAPI GetMessagePos()
 {
     const POINT& p = GetState().lastPos;
@@ -404,44 +398,4 @@ LRESULT WINAPI DispatchMessageW(const MSG* lpMsg)
     if (lpMsg->hwnd == nullptr || FindOrFail(lpMsg->hwnd) == nullptr)
         return 0;
     return CallProc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
-}
-
-namespace
-{
-
-std::map<std::u16string, UINT>& RegisteredMessages()
-{
-    static std::map<std::u16string, UINT> messages;
-    return messages;
-}
-
-} // namespace
-
-// The same name gives the same number in every process: a hash of the name in the
-// registered-message range, probed past collisions within this process.
-UINT WINAPI RegisterWindowMessageW(LPCWSTR lpString)
-{
-    if (lpString == nullptr || *lpString == u'\0')
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    std::u16string key;
-    for (const char16_t* p = lpString; *p != u'\0'; ++p)
-        key.push_back(*p >= u'a' && *p <= u'z' ? static_cast<char16_t>(*p - 32) : *p);
-    auto& table = RegisteredMessages();
-    if (auto it = table.find(key); it != table.end())
-        return it->second;
-    std::uint32_t hash = 2166136261u;
-    for (char16_t c : key)
-        hash = (hash ^ c) * 16777619u;
-    UINT value = 0xC000 + hash % 0x3FFF;
-    auto used = [&](UINT v) {
-        return std::any_of(table.begin(), table.end(),
-                           [&](const auto& e) { return e.second == v; });
-    };
-    while (used(value))
-        value = value == 0xFFFE ? 0xC000 : value + 1;
-    table.emplace(key, value);
-    return value;
 }

@@ -36,17 +36,27 @@ bool IsForeign(HWND hwnd)
     return hwnd != nullptr && HwndOwner(hwnd) != 0 && HwndOwner(hwnd) != getpid();
 }
 
-LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Sender sender)
 {
     Window* w = Find(hwnd);
     if (w == nullptr)
         return 0;
     WNDPROC proc = w->proc != nullptr ? w->proc : DefWindowProcW;
     auto& stack = GetState().sendStack;
-    stack.push_back(false);
+    stack.push_back(sender == Sender::OtherProcess);
     LRESULT result = proc(hwnd, msg, wParam, lParam);
     stack.pop_back();
     return result;
+}
+
+void SendSize(HWND hwnd, const Window& w)
+{
+    const WPARAM kind = (w.style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                        : (w.style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                  : SIZE_RESTORED;
+    CallProc(hwnd, WM_SIZE, kind,
+             MAKELPARAM(static_cast<WORD>(w.client.right - w.client.left),
+                        static_cast<WORD>(w.client.bottom - w.client.top)));
 }
 
 POINT ClientOrigin(const Window& w)

@@ -90,7 +90,6 @@ struct State
 
     HWND active = nullptr;
     HWND focus = nullptr;
-    HWND capture = nullptr;
 
     std::deque<MSG> posted;
     std::deque<MSG> input;
@@ -118,8 +117,20 @@ Window* Find(HWND hwnd);
 Window* FindOrFail(HWND hwnd);
 bool IsForeign(HWND hwnd);
 
-// The window procedure call every path goes through.
-LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Where a message comes from: this thread, or another process through the host endpoint, in
+// which case InSendMessage is TRUE while the procedure runs.
+enum class Sender
+{
+    ThisThread,
+    OtherProcess,
+};
+
+// The window procedure call every path goes through. 0 for an unknown window.
+LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                 Sender sender = Sender::ThisThread);
+
+// Sends WM_SIZE with the window's state (minimized, maximized or restored) and client size.
+void SendSize(HWND hwnd, const Window& w);
 
 // Screen coordinates of a window's client origin / window origin.
 POINT ClientOrigin(const Window& w);

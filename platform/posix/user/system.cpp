@@ -2,11 +2,9 @@
 #include "user/internal.h"
 #include "user/metrics.h"
 
-#include "common/utf.h"
 #include "display/display.h"
 
 #include <array>
-#include <cstdio>
 
 using namespace posix::user;
 
@@ -186,13 +184,4 @@ HBRUSH WINAPI GetSysColorBrush(int nIndex)
 BOOL WINAPI MessageBeep(UINT)
 {
     return TRUE;
-}
-
-// No dialogs on this layer: the message goes to stderr and the box is "answered" with OK.
-int WINAPI MessageBoxW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT)
-{
-    std::fprintf(stderr, "%s: %s\n",
-                 lpCaption != nullptr ? posix::ToUtf8(lpCaption).c_str() : "Error",
-                 lpText != nullptr ? posix::ToUtf8(lpText).c_str() : "");
-    return IDOK;
 }

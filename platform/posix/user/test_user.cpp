@@ -37,7 +37,7 @@ void ResetUser()
     Menus().clear();
     Accelerators().clear();
     Icons().clear();
-    s.active = s.focus = s.capture = nullptr;
+    s.active = s.focus = nullptr;
     for (BYTE& k : s.keys)
         k = 0;
 }

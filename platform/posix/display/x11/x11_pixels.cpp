@@ -2,6 +2,8 @@
 // (a direct layout is copied as it is, so this is the rare path).
 #include "display/x11/x11_state.h"
 
+#include "display/pixel_format.h"
+
 #include <bit>
 
 namespace posix::display::x11
@@ -74,20 +76,9 @@ void ConvertRows(const PixelFormat& format, const Framebuffer& source, const REC
                     static_cast<std::size_t>(y) * image.bytes_per_line;
         for (LONG x = rect.left; x < rect.right; ++x)
         {
-            unsigned r, g, b;
-            if (source.bitsPerPixel == 16)
-            {
-                const unsigned v = in[2 * x] | (in[2 * x + 1] << 8);
-                r = ((v >> 11) & 0x1F) << 3 | ((v >> 13) & 7);
-                g = ((v >> 5) & 0x3F) << 2 | ((v >> 9) & 3);
-                b = (v & 0x1F) << 3 | ((v >> 2) & 7);
-            }
-            else
-            {
-                b = in[4 * x];
-                g = in[4 * x + 1];
-                r = in[4 * x + 2];
-            }
+            const COLORREF color = DecodePixel(ReadPixel(in, x, source.bitsPerPixel),
+                                               source.bitsPerPixel, source.systemPalette);
+            const unsigned r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
             const unsigned long pixel = Place(r, red) | Place(g, green) | Place(b, blue);
             for (int i = 0; i < outBytes; ++i) // written least significant byte first
                 out[x * outBytes + i] = static_cast<std::uint8_t>(pixel >> (8 * i));
