@@ -161,13 +161,17 @@ class Load(ProgramTest):
         try:
             time.sleep(0.2)
             rc, out, err = program.ctl_run("window")
+            answered_at = program.elapsed()
             code = program.wait_end(timeout=5.0)
         finally:
             stop.set()
             for t in threads:
                 t.join(timeout=15)
         self.assertEqual(rc, OK, f"splashctl window under load: {out} {err}")
-        self.assertNotEqual(int(out, 16), 0)
+        # On a busy machine the answer may come only after the timer has taken the splash
+        # away; before that it must name the splash.
+        if int(out, 16) == 0:
+            self.assertGreater(answered_at, 1.0, "no splash window while the splash was up")
         self.assertEqual(code, 0, "the 1000 ms splash did not end under load")
         # The timer and the dismissal's wait: 1.5 s, with slack for a busy machine.
         self.assertLess(program.elapsed(), 1.5 + 1.5)
