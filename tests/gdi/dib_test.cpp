@@ -390,6 +390,29 @@ TEST(GetDIBits, RefusesBadHandlesAndLinesPastTheEnd)
 namespace
 {
 
+// A run-length header with room for the colour table GetDIBits writes behind it.
+struct RunLengthInfo
+{
+    RunLengthInfo(LONG width, LONG height, WORD bitCount)
+    {
+        header = {sizeof(BITMAPINFOHEADER),
+                  width,
+                  height,
+                  1,
+                  bitCount,
+                  bitCount == 8 ? BI_RLE8 : BI_RLE4,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0};
+    }
+    BITMAPINFO* Bmi() { return reinterpret_cast<BITMAPINFO*>(this); }
+
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[256] = {};
+};
+
 TEST(GetDIBits, EncodesRunLengthStreamsThatDecodeBack)
 {
     // Runs, stray pixels and a stretch without repeats, on an odd width.
@@ -412,23 +435,8 @@ TEST(GetDIBits, EncodesRunLengthStreamsThatDecodeBack)
     for (WORD bitCount : {WORD{8}, WORD{4}})
     {
         SCOPED_TRACE(bitCount);
-        struct
-        {
-            BITMAPINFOHEADER header;
-            RGBQUAD colors[256];
-        } info{};
-        info.header = {sizeof(BITMAPINFOHEADER),
-                       kW,
-                       kH,
-                       1,
-                       bitCount,
-                       bitCount == 8 ? BI_RLE8 : BI_RLE4,
-                       0,
-                       0,
-                       0,
-                       0,
-                       0};
-        auto* bmi = reinterpret_cast<BITMAPINFO*>(&info);
+        RunLengthInfo info(kW, kH, bitCount);
+        auto* bmi = info.Bmi();
         ASSERT_EQ(GetDIBits(dc.get(), bitmap.get(), 0, kH, nullptr, bmi, DIB_RGB_COLORS), 1);
         const DWORD size = info.header.biSizeImage;
         ASSERT_GT(size, 0u);
@@ -555,23 +563,8 @@ TEST(GetDIBits, RunLengthRowsLongerThanARunDecodeBack)
     for (WORD bitCount : {WORD{8}, WORD{4}})
     {
         SCOPED_TRACE(bitCount);
-        struct
-        {
-            BITMAPINFOHEADER header;
-            RGBQUAD colors[256];
-        } info{};
-        info.header = {sizeof(BITMAPINFOHEADER),
-                       kW,
-                       2,
-                       1,
-                       bitCount,
-                       bitCount == 8 ? BI_RLE8 : BI_RLE4,
-                       0,
-                       0,
-                       0,
-                       0,
-                       0};
-        auto* bmi = reinterpret_cast<BITMAPINFO*>(&info);
+        RunLengthInfo info(kW, 2, bitCount);
+        auto* bmi = info.Bmi();
         ASSERT_EQ(GetDIBits(dc.get(), bitmap.get(), 0, 2, nullptr, bmi, DIB_RGB_COLORS), 1);
         std::vector<BYTE> stream(info.header.biSizeImage);
         ASSERT_EQ(GetDIBits(dc.get(), bitmap.get(), 0, 2, stream.data(), bmi, DIB_RGB_COLORS), 2);
