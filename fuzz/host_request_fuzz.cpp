@@ -2,7 +2,7 @@
 // after another as the server takes them. A prefix of a complete request is incomplete, a
 // decoded request encodes back to its own bytes, and nothing reads past the bytes given.
 #include "fuzz_support.h"
-#include "protocol.h"
+#include "host/protocol.h"
 
 #include <algorithm>
 

@@ -704,7 +704,7 @@ def sz_or_ord(value):
 def cpp_source(script):
     lines = [
         f"// Generated from {os.path.basename(script.rc_path)} by rc2table.py; do not edit.",
-        '#include "common/resources.h"',
+        '#include "kernel/resources.h"',
         "",
         "namespace posix::res",
         "{",
@@ -722,9 +722,10 @@ def cpp_source(script):
             lines.append("    " + ", ".join(str(b) for b in data[i:i + 20]) + ",")
         lines.append("};")
         entries.append(f"    {{{rtype}, {rid}, {name}}},")
-    lines += ["", "constexpr Resource kResources[] = {", *entries, "};", "", "} // namespace", "",
-              "std::span<const Resource> ModuleResources() { return kResources; }", "",
-              "} // namespace posix::res", ""]
+    lines += ["", "constexpr Resource kResources[] = {", *entries, "};", "",
+              "// Linking this object is what gives the executable its resources.",
+              "[[maybe_unused]] const bool kHandedOver = (UseModuleResources(kResources), true);",
+              "", "} // namespace", "", "} // namespace posix::res", ""]
     return "\n".join(lines)
 
 

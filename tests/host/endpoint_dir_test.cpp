@@ -1,6 +1,6 @@
 // The endpoint directory: created private, and refused when anything about it could let
 // another user in.
-#include "host.h"
+#include "host/host.h"
 #include "host_test_support.h"
 #include "test_host.h"
 

@@ -3,7 +3,7 @@
 #include "host_test_support.h"
 
 #include "common/hwnd_id.h"
-#include "host.h"
+#include "host/host.h"
 #include "test_host.h"
 
 #include <gtest/gtest.h>

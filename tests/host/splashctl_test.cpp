@@ -4,7 +4,7 @@
 #include "stand_in_program.h"
 
 #include "HostMessages.h"
-#include "host.h"
+#include "host/host.h"
 
 #include <gtest/gtest.h>
 

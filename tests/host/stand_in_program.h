@@ -3,7 +3,7 @@
 #pragma once
 
 #include "HostMessages.h"
-#include "host.h"
+#include "host/host.h"
 
 #include <windows.h>
 

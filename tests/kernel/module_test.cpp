@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "common/utf.h"
+#include "kernel/utf.h"
 #include "test_kernel.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <tchar.h>
 
-#include "common/utf.h"
+#include "kernel/utf.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/utf.h"
+#include "kernel/utf.h"
 
 class TempDir
 {

@@ -1,6 +1,6 @@
 // The generated resource table: each resource parses in its Win32 binary format, consumes
 // exactly its bytes, and says what SplashWnd.rc says.
-#include "common/resources.h"
+#include "kernel/resources.h"
 #include "afxres.h"
 #include "resource.h"
 

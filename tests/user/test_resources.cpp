@@ -1,5 +1,5 @@
 // A small resource table for these tests, in place of the program's generated one.
-#include "common/resources.h"
+#include "test_kernel.h"
 
 #include "windows.h"
 
@@ -120,15 +120,7 @@ Table Build()
     return t;
 }
 
+const Table s_table = Build();
+[[maybe_unused]] const bool s_used = (posixtest::UseResources(s_table.resources), true);
+
 } // namespace
-
-namespace posix::res
-{
-
-std::span<const Resource> ModuleResources()
-{
-    static const Table table = Build();
-    return table.resources;
-}
-
-} // namespace posix::res

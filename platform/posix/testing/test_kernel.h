@@ -2,9 +2,11 @@
 // reach error paths. The program never calls it.
 #pragma once
 
+#include "kernel/resources.h"
 #include "windef.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 namespace posixtest
@@ -40,6 +42,10 @@ void FailNextWriteFile(int count, DWORD error);
 void FailNextGetFileSize(int count, DWORD error); // GetFileSize and GetFileSizeEx
 // Kernel handles (files) open now.
 std::size_t OpenKernelHandles();
+
+// The executable's resources are this table (which must outlive its use) instead of the
+// program's; tests that need the program's own link its table (splashres).
+void UseResources(std::span<const posix::res::Resource> table);
 
 // Clears every override and pending failure above.
 void ResetKernel();

@@ -1,0 +1,156 @@
+// The GDI handle table, failure injection and object counts.
+#include "gdi_limits.h"
+#include "objects.h"
+#include "test_gdi.h"
+
+#include <unordered_map>
+
+void WINAPI SetLastError(DWORD code);
+
+namespace posix::gdi
+{
+namespace
+{
+
+// Handles live in a range of their own, so that stray small integers and user32's window
+// handles never name a GDI object.
+constexpr std::uintptr_t kHandleBase = 0x6D10'0000;
+
+struct Table
+{
+    std::unordered_map<std::uintptr_t, Object> objects;
+    std::unordered_map<std::uintptr_t, bool> stock;
+    std::uintptr_t nextSerial = 1;
+    int passBeforeFailing = 0;
+    int failNext = 0;
+    int realizations = 0;
+};
+
+Table& State()
+{
+    static Table table;
+    return table;
+}
+
+HGDIOBJ Add(Object object, bool stock)
+{
+    Table& table = State();
+    const std::uintptr_t value = kHandleBase + table.nextSerial++ * 4;
+    table.objects.emplace(value, std::move(object));
+    if (stock)
+        table.stock.emplace(value, true);
+    return reinterpret_cast<HGDIOBJ>(value);
+}
+
+} // namespace
+
+bool MakeSurface(Surface& surface, int width, int height, int bitsPerPixel)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    const long long stride = ((static_cast<long long>(width) * bitsPerPixel + 31) / 32) * 4;
+    if (stride * height > kMaxSurfaceBytes)
+        return false;
+    surface.width = width;
+    surface.height = height;
+    surface.bitsPerPixel = bitsPerPixel;
+    surface.stride = static_cast<int>(stride);
+    surface.bits.assign(static_cast<size_t>(stride * height), 0);
+    return true;
+}
+
+HGDIOBJ Insert(Object object)
+{
+    Table& table = State();
+    if (table.failNext > 0 && table.passBeforeFailing > 0)
+    {
+        --table.passBeforeFailing;
+    }
+    else if (table.failNext > 0)
+    {
+        --table.failNext;
+        SetError(kErrorNotEnoughMemory);
+        return nullptr;
+    }
+    return Add(std::move(object), false);
+}
+
+HGDIOBJ InsertStock(Object object)
+{
+    return Add(std::move(object), true);
+}
+
+void Erase(HGDIOBJ handle)
+{
+    State().objects.erase(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+Object* Lookup(const void* handle)
+{
+    auto& objects = State().objects;
+    const auto found = objects.find(reinterpret_cast<std::uintptr_t>(handle));
+    return found == objects.end() ? nullptr : &found->second;
+}
+
+bool IsStock(const void* handle)
+{
+    return State().stock.contains(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+void SetError(DWORD code)
+{
+    ::SetLastError(code);
+}
+
+void CountRealization()
+{
+    ++State().realizations;
+}
+
+} // namespace posix::gdi
+
+namespace posixtest
+{
+
+void FailNextGdiCreations(int count)
+{
+    FailGdiCreationsAfter(0, count);
+}
+
+void FailGdiCreationsAfter(int pass, int count)
+{
+    posix::gdi::State().passBeforeFailing = pass;
+    posix::gdi::State().failNext = count;
+}
+
+int PendingGdiCreationFailures()
+{
+    return posix::gdi::State().failNext;
+}
+
+int LiveGdiObjects(GdiKind kind)
+{
+    using namespace posix::gdi;
+    int count = 0;
+    for (const auto& [value, object] : State().objects)
+    {
+        if (IsStock(reinterpret_cast<const void*>(value)))
+            continue;
+        const DcObject* dc = std::get_if<DcObject>(&object);
+        const bool match =
+            (kind == GdiKind::Bitmap && std::holds_alternative<BitmapObject>(object)) ||
+            (kind == GdiKind::Palette && std::holds_alternative<PaletteObject>(object)) ||
+            (kind == GdiKind::Brush && std::holds_alternative<BrushObject>(object)) ||
+            (kind == GdiKind::MemoryDc && dc && dc->memory) ||
+            (kind == GdiKind::WindowDc && dc && !dc->memory);
+        count += match ? 1 : 0;
+    }
+    return count;
+}
+
+int PaletteRealizations()
+{
+    return posix::gdi::State().realizations;
+}
+
+} // namespace posixtest

@@ -1,0 +1,65 @@
+// Window and screen DCs: a window DC draws into its top-level window's surface, inside the
+// client area; the screen DC into the display's screen image, when it keeps one. Both present
+// what they change.
+#include "gdi/window_dc.h"
+#include "dc_surface.h"
+#include "objects.h"
+#include "system_palette.h"
+#include "user/window_state.h"
+
+#include <algorithm>
+
+namespace posix::gdi
+{
+
+bool WindowSurface(const DcObject& dc, DcSurface& out)
+{
+    display::Framebuffer* image = &Screen();
+    RECT area{0, 0, image->width, image->height};
+    RECT placed = area; // where the image lies on the screen
+    HWND top = nullptr;
+    if (dc.hwnd)
+    {
+        if (!user::IsWindowShowing(dc.hwnd) || !user::GetClientScreenRect(dc.hwnd, &area))
+            return false;
+        top = user::GetTopLevelWindow(dc.hwnd);
+        image = display::Current().WindowPixels(top, &placed);
+    }
+    if (image == nullptr || image->bits.empty())
+        return false;
+    out.view = {image->bits,         image->width,  image->height,
+                image->bitsPerPixel, image->stride, PaletteFor(image->bitsPerPixel)};
+    out.origin = {area.left - placed.left, area.top - placed.top};
+    out.clip = {std::max(out.origin.x, 0), std::max(out.origin.y, 0),
+                std::min<LONG>(area.right - placed.left, image->width),
+                std::min<LONG>(area.bottom - placed.top, image->height)};
+    out.screen = true;
+    out.window = top;
+    return out.clip.left < out.clip.right && out.clip.top < out.clip.bottom;
+}
+
+HDC CreateWindowDC(HWND hwnd)
+{
+    RECT area{};
+    if (hwnd && !user::GetClientScreenRect(hwnd, &area))
+    {
+        SetError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    DcObject dc;
+    dc.hwnd = hwnd;
+    dc.attributes.palette = DefaultPalette();
+    dc.attributes.brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    return static_cast<HDC>(Insert(std::move(dc)));
+}
+
+bool ReleaseWindowDC(HDC hdc)
+{
+    const DcObject* dc = LookupDc(hdc);
+    if (!dc || dc->memory)
+        return false;
+    Erase(hdc);
+    return true;
+}
+
+} // namespace posix::gdi

@@ -1,0 +1,467 @@
+// The calling side of the host endpoint: one connection per request, straight to the socket
+// of the process the handle names, and only to a server of our own user.
+#include "host/host.h"
+
+#include "endpoint_dir.h"
+#include "message_policy.h"
+#include "host/protocol.h"
+#include "serve_while_waiting.h"
+#include "unique_fd.h"
+
+#include "common/diagnostic.h"
+#include "common/hwnd_id.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <vector>
+
+namespace posix::host
+{
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// A stuck or hostile peer costs a caller at most this long per question.
+constexpr int kQueryWaitMs = 3000;
+// A posted message is queued in the target's socket; we wait this long for its verdict,
+// then count it as queued (the target reads it when its loop runs again).
+constexpr int kPostVerdictWaitMs = 1000;
+constexpr auto kBusyRetryPause = std::chrono::milliseconds(5);
+
+class Deadline
+{
+public:
+    explicit Deadline(int timeoutMs)
+        : unlimited_(timeoutMs < 0), end_(Clock::now() + std::chrono::milliseconds(timeoutMs))
+    {
+    }
+    // Milliseconds left for poll(): -1 without limit, 0 when passed.
+    int Remaining() const
+    {
+        if (unlimited_)
+            return -1;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - Clock::now()).count();
+        return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
+    }
+    bool Passed() const { return !unlimited_ && Clock::now() >= end_; }
+
+private:
+    bool unlimited_;
+    Clock::time_point end_;
+};
+
+enum class Outcome
+{
+    Replied,
+    TimedOut,    // the owner did not answer in time: alive, but busy or stopped
+    Unreachable, // no such endpoint, or not one of our user's
+    Dropped,     // the connection ended without an answer
+    NoRoom,      // never taken: the owner had no room for us until the deadline
+};
+
+std::optional<std::string> Directory()
+{
+    std::string error;
+    auto dir = CheckedEndpointDirectory(&error);
+    if (!dir)
+    {
+        static bool reported = false;
+        if (!std::exchange(reported, true))
+            Diagnostic("cannot reach other processes: " + error);
+    }
+    return dir;
+}
+
+bool ServerIsOurs(int fd, pid_t pid)
+{
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred &&
+           cred.uid == ::geteuid() && cred.pid == pid;
+}
+
+void RemoveIfStale(const std::string& path, pid_t pid)
+{
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        ::unlink(path.c_str());
+}
+
+enum class Reach
+{
+    Connected,
+    Busy, // the backlog is full: the owner is busy outside its loop
+    Unreachable,
+};
+
+// One attempt to connect, without waiting.
+Reach TryConnect(const std::string& dir, pid_t pid, UniqueFd* out)
+{
+    const std::string path = SocketPath(dir, pid);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return Reach::Unreachable;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd)
+        return Reach::Unreachable;
+    for (;;)
+    {
+        if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN)
+            return Reach::Busy;
+        if (errno == ECONNREFUSED)
+            RemoveIfStale(path, pid);
+        return Reach::Unreachable;
+    }
+    if (!ServerIsOurs(fd.Get(), pid))
+        return Reach::Unreachable;
+    *out = std::move(fd);
+    return Reach::Connected;
+}
+
+// Waits for fd, answering the requests that reach our own endpoint meanwhile.
+bool WaitFor(int fd, short events, const Deadline& deadline)
+{
+    for (;;)
+    {
+        std::vector<pollfd> fds{{fd, events, 0}};
+        for (const int serving : ServingDescriptors())
+            fds.push_back({serving, POLLIN, 0});
+        const int n = ::poll(fds.data(), fds.size(), deadline.Remaining());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (fds[0].revents != 0)
+            return true;
+        for (std::size_t i = 1; i < fds.size(); ++i)
+            if (fds[i].revents != 0)
+                ServeReady(fds[i].fd, fds[i].revents);
+    }
+}
+
+// Sends the whole request; a request is far smaller than a socket buffer.
+bool SendRequest(int fd, std::span<const std::byte> request, const Deadline& deadline)
+{
+    std::size_t sent = 0;
+    while (sent < request.size())
+    {
+        const ssize_t n =
+            ::send(fd, request.data() + sent, request.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (n < 0 && errno == EAGAIN && WaitFor(fd, POLLOUT, deadline))
+            continue;
+        else
+            return false;
+    }
+    return true;
+}
+
+// Takes what has arrived of a reply. Replied once all of it is there, Dropped when the
+// owner closed first (it went away or refused the request); nullopt while more may come.
+std::optional<Outcome> ReceiveReply(int fd, std::byte (&bytes)[wire::kReplySize], std::size_t* got)
+{
+    while (*got < wire::kReplySize)
+    {
+        const ssize_t n = ::recv(fd, bytes + *got, wire::kReplySize - *got, MSG_DONTWAIT);
+        if (n > 0)
+            *got += static_cast<std::size_t>(n);
+        else if (n == 0)
+            return Outcome::Dropped;
+        else if (errno == EINTR)
+            continue;
+        else if (errno == EAGAIN)
+            return std::nullopt;
+        else
+            return Outcome::Dropped;
+    }
+    return Outcome::Replied;
+}
+
+Outcome Exchange(int fd, std::span<const std::byte> request, wire::Kind kind,
+                 const Deadline& deadline, wire::Reply* reply)
+{
+    // A server without room answers BUSY and closes, perhaps before all of the request is
+    // sent: its reply is read all the same.
+    if (!SendRequest(fd, request, deadline) && deadline.Passed())
+        return Outcome::TimedOut;
+    std::byte bytes[wire::kReplySize];
+    std::size_t got = 0;
+    for (;;)
+    {
+        if (const auto outcome = ReceiveReply(fd, bytes, &got))
+        {
+            if (*outcome != Outcome::Replied)
+                return *outcome;
+            break;
+        }
+        if (!WaitFor(fd, POLLIN, deadline))
+            return deadline.Passed() ? Outcome::TimedOut : Outcome::Dropped;
+    }
+    const auto decoded = wire::DecodeReply(bytes, kind);
+    if (!decoded)
+        return Outcome::Dropped;
+    *reply = *decoded;
+    return Outcome::Replied;
+}
+
+// One request to process pid; the connection closes on return, which tells a server that
+// has not read the request yet that nobody waits for its answer. An owner busy outside its
+// loop, or out of room for us, is asked again until the deadline.
+Outcome Ask(pid_t pid, const wire::Request& request, wire::Kind kind, int timeoutMs,
+            wire::Reply* reply)
+{
+    const auto dir = Directory();
+    if (!dir || pid <= 0 || pid == ::getpid())
+        return Outcome::Unreachable;
+    const Deadline deadline(timeoutMs);
+    const auto bytes = wire::Encode(request);
+    for (;;)
+    {
+        UniqueFd fd;
+        const Reach reach = TryConnect(*dir, pid, &fd);
+        if (reach == Reach::Unreachable)
+            return Outcome::Unreachable;
+        if (reach == Reach::Connected)
+        {
+            const Outcome outcome = Exchange(fd.Get(), bytes, kind, deadline, reply);
+            if (outcome != Outcome::Replied || reply->status != wire::Status::Busy)
+                return outcome;
+        }
+        if (deadline.Passed())
+            return Outcome::NoRoom;
+        std::this_thread::sleep_for(kBusyRetryPause);
+    }
+}
+
+std::optional<std::u16string> Text(LPCWSTR s)
+{
+    if (!s)
+        return std::nullopt;
+    return std::u16string(s);
+}
+
+bool IsAtom(LPCWSTR s)
+{
+    return s && reinterpret_cast<std::uintptr_t>(s) < 0x10000;
+}
+
+} // namespace
+
+std::optional<LRESULT> SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int timeoutMs)
+{
+    if (!CanCrossProcess(msg, lParam))
+    {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return std::nullopt;
+    }
+    const wire::MessageRequest m{wire::Kind::Send, HwndValue(hwnd), msg, wParam, lParam};
+    wire::Reply reply{};
+    switch (Ask(HwndOwner(hwnd), m, wire::Kind::Send, timeoutMs, &reply))
+    {
+    case Outcome::TimedOut:
+    case Outcome::NoRoom:
+        SetLastError(ERROR_TIMEOUT);
+        return std::nullopt;
+    case Outcome::Unreachable:
+    case Outcome::Dropped:
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return std::nullopt;
+    case Outcome::Replied:
+        break;
+    }
+    if (reply.status == wire::Status::Ok)
+        return static_cast<LRESULT>(reply.value);
+    // The window is unknown there, or was destroyed before the message was served.
+    SetLastError(reply.status == wire::Status::PointerMessage ? ERROR_MESSAGE_SYNC_ONLY
+                                                              : ERROR_INVALID_WINDOW_HANDLE);
+    return std::nullopt;
+}
+
+bool PostRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!CanCrossProcess(msg, lParam))
+    {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return false;
+    }
+    const wire::MessageRequest m{wire::Kind::Post, HwndValue(hwnd), msg, wParam, lParam};
+    wire::Reply reply{};
+    switch (Ask(HwndOwner(hwnd), m, wire::Kind::Post, kPostVerdictWaitMs, &reply))
+    {
+    case Outcome::TimedOut:
+        return true; // queued in the target's socket
+    case Outcome::NoRoom:
+        SetLastError(ERROR_TIMEOUT);
+        return false;
+    case Outcome::Unreachable:
+    case Outcome::Dropped:
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    case Outcome::Replied:
+        break;
+    }
+    if (reply.status == wire::Status::Ok)
+        return true;
+    SetLastError(reply.status == wire::Status::PointerMessage ? ERROR_MESSAGE_SYNC_ONLY
+                                                              : ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+}
+
+namespace
+{
+
+// One process asked for a window; the questions to all of them run side by side.
+struct FindQuery
+{
+    pid_t pid = 0;
+    UniqueFd fd;
+    std::byte reply[wire::kReplySize]{};
+    std::size_t got = 0;
+    bool done = false;
+    bool answered = false;
+    HWND found = nullptr;
+};
+
+// Connects and sends when the owner takes connections; otherwise it is tried again later.
+void StartQuery(const std::string& dir, FindQuery& q, std::span<const std::byte> request,
+                const Deadline& deadline)
+{
+    q.got = 0;
+    const Reach reach = TryConnect(dir, q.pid, &q.fd);
+    if (reach == Reach::Unreachable)
+    {
+        q.done = q.answered = true; // gone: it has no window
+        return;
+    }
+    // Sent or not, the reply tells: a server without room answers BUSY and closes.
+    if (reach == Reach::Connected)
+        SendRequest(q.fd.Get(), request, deadline);
+}
+
+void TakeReply(FindQuery& q)
+{
+    const auto outcome = ReceiveReply(q.fd.Get(), q.reply, &q.got);
+    if (!outcome)
+        return;
+    const auto decoded =
+        *outcome == Outcome::Replied ? wire::DecodeReply(q.reply, wire::Kind::Find) : std::nullopt;
+    q.fd.Reset();
+    // Without room, or closed unanswered (as when the owner is ending): asked again on the
+    // next round, where an owner that has gone is seen as such.
+    if (!decoded || decoded->status == wire::Status::Busy)
+        return;
+    q.done = true;
+    q.answered = true;
+    if (decoded->value != 0 && HwndOwner(HwndFromValue(decoded->value)) == q.pid)
+        q.found = HwndFromValue(decoded->value);
+}
+
+} // namespace
+
+HWND FindRemote(LPCWSTR className, LPCWSTR windowName)
+{
+    // Atoms are local to a process; strings too long for a request match nothing we can ask.
+    if (IsAtom(className) || IsAtom(windowName))
+        return nullptr;
+    wire::FindRequest f{Text(className), Text(windowName)};
+    const std::size_t units =
+        (f.className ? f.className->size() : 0) + (f.windowName ? f.windowName->size() : 0);
+    if (units > wire::kMaxFindUnits || (f.className && f.className->size() > 0xFFFF) ||
+        (f.windowName && f.windowName->size() > 0xFFFF))
+        return nullptr;
+    const auto dir = Directory();
+    if (!dir)
+        return nullptr;
+    std::vector<FindQuery> queries;
+    if (const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir->c_str()), ::closedir); d)
+    {
+        while (const dirent* e = ::readdir(d.get()))
+            if (const auto pid = PidFromSocketName(e->d_name); pid && *pid != ::getpid())
+                queries.emplace_back().pid = *pid;
+    }
+    std::sort(queries.begin(), queries.end(),
+              [](const FindQuery& a, const FindQuery& b) { return a.pid < b.pid; });
+    const auto request = wire::Encode(wire::Request(std::move(f)));
+    const Deadline deadline(kQueryWaitMs);
+    for (;;)
+    {
+        bool waitingForRoom = false;
+        std::vector<pollfd> fds;
+        for (FindQuery& q : queries)
+        {
+            if (!q.done && !q.fd)
+                StartQuery(*dir, q, request, deadline);
+            if (q.found)
+                return q.found; // the lowest pid that has answered with a window
+            if (!q.done && !q.fd)
+                waitingForRoom = true;
+            if (q.fd)
+                fds.push_back({q.fd.Get(), POLLIN, 0});
+        }
+        if (std::all_of(queries.begin(), queries.end(),
+                        [](const FindQuery& q) { return q.done; }) ||
+            deadline.Passed())
+            break;
+        const std::size_t asked = fds.size();
+        for (const int serving : ServingDescriptors())
+            fds.push_back({serving, POLLIN, 0});
+        const int pauseMs = static_cast<int>(kBusyRetryPause.count());
+        const int left = deadline.Remaining();
+        const int n =
+            ::poll(fds.data(), fds.size(), waitingForRoom ? std::min(left, pauseMs) : left);
+        if (n < 0 && errno != EINTR)
+            break;
+        for (std::size_t i = 0; n > 0 && i < fds.size(); ++i)
+        {
+            if (fds[i].revents == 0)
+                continue;
+            if (i >= asked)
+                ServeReady(fds[i].fd, fds[i].revents);
+            else
+                for (FindQuery& q : queries)
+                    if (q.fd.Get() == fds[i].fd)
+                        TakeReply(q);
+        }
+    }
+    for (const FindQuery& q : queries)
+        if (q.found)
+            return q.found;
+    // Nobody has it, as far as those who answered know; the others are not answering.
+    if (!std::all_of(queries.begin(), queries.end(), [](const FindQuery& q) { return q.answered; }))
+        SetLastError(ERROR_TIMEOUT);
+    return nullptr;
+}
+
+bool IsRemoteWindow(HWND hwnd)
+{
+    wire::Reply reply{};
+    const Outcome outcome = Ask(HwndOwner(hwnd), wire::IsWindowRequest{HwndValue(hwnd)},
+                                wire::Kind::IsWindow, kQueryWaitMs, &reply);
+    // An owner that does not answer is alive: the caller can tell that from "gone".
+    if (outcome == Outcome::TimedOut || outcome == Outcome::NoRoom)
+        SetLastError(ERROR_TIMEOUT);
+    return outcome == Outcome::Replied && reply.value == 1;
+}
+
+} // namespace posix::host
