@@ -141,9 +141,10 @@ class Screen(ProgramTest):
                 self.assertIsNotNone(black, "the splash stayed on the screen")
                 self.assertIsNotNone(ended, "the program did not end")
                 if taken is not None:
-                    # Hiding after the wait would take 0.5 s at least; a loaded machine with the
-                    # sanitizer build has been seen taking 0.32 s to hide and write the screen.
-                    self.assertLess(black - taken, 0.45, "the screen turned black late")
+                    # A loaded machine with the sanitizer build has been seen taking 0.54 s to
+                    # hide and write the screen, so this bound only catches a splash left up;
+                    # hiding after the wait is caught by the gap before the end, below.
+                    self.assertLess(black - taken, 1.5, "the screen turned black late")
                 self.assertGreaterEqual(ended - black, 0.4,
                                         "the program ended too soon after hiding the splash")
                 self.assertEqual(program.wait_end(), 0)
