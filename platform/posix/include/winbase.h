@@ -246,21 +246,7 @@ BOOL WINAPI CloseHandle(HANDLE hObject);
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
 DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
 
-// ---- Memory helpers (macros on Windows, functions here)
-
-inline void ZeroMemory(void* destination, SIZE_T length)
-{
-    for (SIZE_T i = 0; i < length; ++i)
-        static_cast<BYTE*>(destination)[i] = 0;
-}
-inline void FillMemory(void* destination, SIZE_T length, BYTE fill)
-{
-    for (SIZE_T i = 0; i < length; ++i)
-        static_cast<BYTE*>(destination)[i] = fill;
-}
-// Overlapping ranges are allowed, for both (as with memmove).
-void CopyMemory(void* destination, const void* source, SIZE_T length);
-void MoveMemory(void* destination, const void* source, SIZE_T length);
+// ---- Arithmetic
 
 // a * b / c with a 64-bit intermediate, rounded to the nearest integer (halves away from zero);
 // -1 when c is 0 or the result does not fit in 32 bits.
@@ -286,19 +272,3 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteS
 int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
                                LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
                                LPBOOL lpUsedDefaultChar);
-
-// ---- Generic-text names (this build is always UNICODE)
-
-inline constexpr auto& GetModuleHandle = GetModuleHandleW;
-inline constexpr auto& GetModuleFileName = GetModuleFileNameW;
-inline constexpr auto& GetPrivateProfileString = GetPrivateProfileStringW;
-inline constexpr auto& GetPrivateProfileInt = GetPrivateProfileIntW;
-inline constexpr auto& CreateFile = CreateFileW;
-inline constexpr auto& DeleteFile = DeleteFileW;
-inline constexpr auto& GetFileAttributes = GetFileAttributesW;
-inline constexpr auto& lstrlen = lstrlenW;
-inline constexpr auto& lstrcpy = lstrcpyW;
-inline constexpr auto& lstrcpyn = lstrcpynW;
-inline constexpr auto& lstrcat = lstrcatW;
-inline constexpr auto& lstrcmp = lstrcmpW;
-inline constexpr auto& lstrcmpi = lstrcmpiW;

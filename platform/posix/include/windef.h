@@ -146,14 +146,6 @@ inline constexpr WORD HIWORD(DWORD_PTR v)
 {
     return static_cast<WORD>((v >> 16) & 0xFFFF);
 }
-inline constexpr BYTE LOBYTE(DWORD_PTR v)
-{
-    return static_cast<BYTE>(v & 0xFF);
-}
-inline constexpr BYTE HIBYTE(DWORD_PTR v)
-{
-    return static_cast<BYTE>((v >> 8) & 0xFF);
-}
 inline constexpr LONG MAKELONG(WORD lo, WORD hi)
 {
     return static_cast<LONG>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));

@@ -18,10 +18,6 @@ inline LPWSTR MAKEINTRESOURCEW(WORD id)
 {
     return reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(id));
 }
-inline LPWSTR MAKEINTRESOURCE(WORD id)
-{
-    return MAKEINTRESOURCEW(id);
-}
 inline bool IS_INTRESOURCE(const void* p)
 {
     return (reinterpret_cast<ULONG_PTR>(p) >> 16) == 0;
@@ -358,18 +354,6 @@ inline constexpr int GWL_EXSTYLE = -20;
 inline constexpr int GWL_USERDATA = -21;
 inline constexpr int GWL_ID = -12;
 
-inline constexpr int GCLP_MENUNAME = -8;
-inline constexpr int GCLP_HBRBACKGROUND = -10;
-inline constexpr int GCLP_HCURSOR = -12;
-inline constexpr int GCLP_HICON = -14;
-inline constexpr int GCLP_HMODULE = -16;
-inline constexpr int GCL_CBWNDEXTRA = -18;
-inline constexpr int GCL_CBCLSEXTRA = -20;
-inline constexpr int GCLP_WNDPROC = -24;
-inline constexpr int GCL_STYLE = -26;
-inline constexpr int GCLP_HICONSM = -34;
-inline constexpr int GCW_ATOM = -32;
-
 // GetWindow
 inline constexpr UINT GW_HWNDFIRST = 0;
 inline constexpr UINT GW_HWNDLAST = 1;
@@ -518,33 +502,14 @@ using LPACCEL = ACCEL*;
 
 // Unicode names without the W suffix, as a UNICODE build spells them.
 using WNDCLASS = WNDCLASSW;
-using WNDCLASSEX = WNDCLASSEXW;
-using LPWNDCLASS = LPWNDCLASSW;
 using CREATESTRUCT = CREATESTRUCTW;
 using LPCREATESTRUCT = LPCREATESTRUCTW;
-using CBT_CREATEWND = CBT_CREATEWNDW;
-using LPCBT_CREATEWND = LPCBT_CREATEWNDW;
 
 // ---- queue ----
 
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
 inline constexpr UINT PM_NOYIELD = 0x0002;
-
-inline constexpr UINT QS_KEY = 0x0001;
-inline constexpr UINT QS_MOUSEMOVE = 0x0002;
-inline constexpr UINT QS_MOUSEBUTTON = 0x0004;
-inline constexpr UINT QS_POSTMESSAGE = 0x0008;
-inline constexpr UINT QS_TIMER = 0x0010;
-inline constexpr UINT QS_PAINT = 0x0020;
-inline constexpr UINT QS_SENDMESSAGE = 0x0040;
-inline constexpr UINT QS_HOTKEY = 0x0080;
-inline constexpr UINT QS_ALLPOSTMESSAGE = 0x0100;
-inline constexpr UINT QS_MOUSE = QS_MOUSEMOVE | QS_MOUSEBUTTON;
-inline constexpr UINT QS_INPUT = QS_MOUSE | QS_KEY;
-inline constexpr UINT QS_ALLEVENTS = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY;
-inline constexpr UINT QS_ALLINPUT =
-    QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY | QS_SENDMESSAGE;
 
 inline constexpr UINT SMTO_NORMAL = 0x0000;
 inline constexpr UINT SMTO_BLOCK = 0x0001;
@@ -757,39 +722,14 @@ inline constexpr UINT MF_END = 0x00000080;
 inline constexpr UINT MF_HELP = 0x00004000;
 inline constexpr UINT MF_SEPARATOR = 0x00000800;
 
-// ---- message boxes and beeps ----
-
-inline constexpr UINT MB_OK = 0x00000000;
-inline constexpr UINT MB_OKCANCEL = 0x00000001;
-inline constexpr UINT MB_YESNO = 0x00000004;
-inline constexpr UINT MB_ICONHAND = 0x00000010;
-inline constexpr UINT MB_ICONERROR = 0x00000010;
-inline constexpr UINT MB_ICONQUESTION = 0x00000020;
-inline constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
-inline constexpr UINT MB_ICONWARNING = 0x00000030;
-inline constexpr UINT MB_ICONASTERISK = 0x00000040;
-inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
-
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
-
 // ---- functions ----
 
 // Window classes
 ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
-ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpWndClass);
 BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
 BOOL WINAPI GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName, LPWNDCLASSW lpWndClass);
 BOOL WINAPI GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, LPWNDCLASSEXW lpwcx);
 int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
-ULONG_PTR WINAPI GetClassLongPtrW(HWND hWnd, int nIndex);
-ULONG_PTR WINAPI SetClassLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
-DWORD WINAPI GetClassLongW(HWND hWnd, int nIndex);
 
 // Windows
 HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
@@ -799,7 +739,6 @@ BOOL WINAPI DestroyWindow(HWND hWnd);
 BOOL WINAPI IsWindow(HWND hWnd);
 BOOL WINAPI IsWindowVisible(HWND hWnd);
 BOOL WINAPI IsIconic(HWND hWnd);
-BOOL WINAPI IsZoomed(HWND hWnd);
 BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 BOOL WINAPI UpdateWindow(HWND hWnd);
@@ -813,28 +752,21 @@ HDC WINAPI GetWindowDC(HWND hWnd);
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                          UINT uFlags);
-BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
-BOOL WINAPI BringWindowToTop(HWND hWnd);
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect);
 BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
-BOOL WINAPI AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu);
 BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
 BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint);
 BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint);
-int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
 HWND WINAPI GetParent(HWND hWnd);
 HWND WINAPI GetWindow(HWND hWnd, UINT uCmd);
 HWND WINAPI GetTopWindow(HWND hWnd);
 HWND WINAPI GetDesktopWindow();
 HWND WINAPI WindowFromPoint(POINT Point);
 BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
-BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
 LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex);
-LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong);
 int WINAPI GetDlgCtrlID(HWND hWnd);
-HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem);
 LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
                                LPARAM lParam);
 LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
@@ -847,13 +779,10 @@ HWND WINAPI SetFocus(HWND hWnd);
 HWND WINAPI GetFocus();
 HWND WINAPI SetActiveWindow(HWND hWnd);
 HWND WINAPI GetActiveWindow();
-BOOL WINAPI SetForegroundWindow(HWND hWnd);
 HWND WINAPI GetForegroundWindow();
-BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL WINAPI IsWindowEnabled(HWND hWnd);
 HMENU WINAPI GetMenu(HWND hWnd);
 BOOL WINAPI SetMenu(HWND hWnd, HMENU hMenu);
-BOOL WINAPI DrawMenuBar(HWND hWnd);
 
 // Hooks
 HHOOK WINAPI SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
@@ -864,7 +793,6 @@ LRESULT WINAPI CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam
 BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
                          UINT wRemoveMsg);
-BOOL WINAPI WaitMessage();
 BOOL WINAPI TranslateMessage(const MSG* lpMsg);
 LRESULT WINAPI DispatchMessageW(const MSG* lpMsg);
 BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
@@ -874,17 +802,12 @@ LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
                                    UINT uTimeout, DWORD_PTR* lpdwResult);
 BOOL WINAPI InSendMessage();
-DWORD WINAPI GetMessagePos();
-LONG WINAPI GetMessageTime();
-DWORD WINAPI GetQueueStatus(UINT flags);
 UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 // Input state
 SHORT WINAPI GetKeyState(int nVirtKey);
-SHORT WINAPI GetAsyncKeyState(int vKey);
 BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
-HCURSOR WINAPI SetCursor(HCURSOR hCursor);
 
 // System
 int WINAPI GetSystemMetrics(int nIndex);
@@ -895,13 +818,9 @@ HMONITOR WINAPI MonitorFromRect(LPCRECT lprc, DWORD dwFlags);
 BOOL WINAPI GetMonitorInfoW(HMONITOR hMonitor, LPMONITORINFO lpmi);
 DWORD WINAPI GetSysColor(int nIndex);
 HBRUSH WINAPI GetSysColorBrush(int nIndex);
-BOOL WINAPI MessageBeep(UINT uType);
 
 // Rectangles
 BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom);
-BOOL WINAPI SetRectEmpty(LPRECT lprc);
-BOOL WINAPI CopyRect(LPRECT lprcDst, const RECT* lprcSrc);
-BOOL WINAPI InflateRect(LPRECT lprc, int dx, int dy);
 BOOL WINAPI OffsetRect(LPRECT lprc, int dx, int dy);
 BOOL WINAPI IntersectRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
 BOOL WINAPI UnionRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
@@ -914,12 +833,9 @@ HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType);
 HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
 LPVOID WINAPI LockResource(HGLOBAL hResData);
 DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
-BOOL WINAPI FreeResource(HGLOBAL hResData);
 int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
 HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
-BOOL WINAPI DestroyIcon(HICON hIcon);
 HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
-BOOL WINAPI DestroyCursor(HCURSOR hCursor);
 HMENU WINAPI LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
 BOOL WINAPI DestroyMenu(HMENU hMenu);
 BOOL WINAPI IsMenu(HMENU hMenu);
@@ -929,142 +845,3 @@ UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos);
 HACCEL WINAPI LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR lpTableName);
 int WINAPI TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
 BOOL WINAPI DestroyAcceleratorTable(HACCEL hAccel);
-
-// ---- Unicode names without the W suffix ----
-
-inline HWND CreateWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int x, int y,
-                          int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
-                          HINSTANCE hInstance, LPVOID lpParam)
-{
-    return CreateWindowExW(0, lpClassName, lpWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent,
-                           hMenu, hInstance, lpParam);
-}
-inline ATOM RegisterClass(const WNDCLASSW* wc)
-{
-    return RegisterClassW(wc);
-}
-inline ATOM RegisterClassEx(const WNDCLASSEXW* wc)
-{
-    return RegisterClassExW(wc);
-}
-inline BOOL UnregisterClass(LPCWSTR name, HINSTANCE inst)
-{
-    return UnregisterClassW(name, inst);
-}
-inline BOOL GetClassInfo(HINSTANCE inst, LPCWSTR name, LPWNDCLASSW wc)
-{
-    return GetClassInfoW(inst, name, wc);
-}
-inline BOOL GetClassInfoEx(HINSTANCE inst, LPCWSTR name, LPWNDCLASSEXW wc)
-{
-    return GetClassInfoExW(inst, name, wc);
-}
-inline int GetClassName(HWND hwnd, LPWSTR name, int count)
-{
-    return GetClassNameW(hwnd, name, count);
-}
-inline HWND CreateWindowEx(DWORD exStyle, LPCWSTR cls, LPCWSTR name, DWORD style, int x, int y,
-                           int w, int h, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param)
-{
-    return CreateWindowExW(exStyle, cls, name, style, x, y, w, h, parent, menu, inst, param);
-}
-inline LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-inline LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    return CallWindowProcW(proc, hwnd, msg, wp, lp);
-}
-inline LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    return SendMessageW(hwnd, msg, wp, lp);
-}
-inline BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    return PostMessageW(hwnd, msg, wp, lp);
-}
-inline BOOL GetMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi)
-{
-    return GetMessageW(msg, hwnd, lo, hi);
-}
-inline BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT remove)
-{
-    return PeekMessageW(msg, hwnd, lo, hi, remove);
-}
-inline LRESULT DispatchMessage(const MSG* msg)
-{
-    return DispatchMessageW(msg);
-}
-inline LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
-{
-    return GetWindowLongPtrW(hwnd, index);
-}
-inline LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
-{
-    return SetWindowLongPtrW(hwnd, index, value);
-}
-inline LONG GetWindowLong(HWND hwnd, int index)
-{
-    return GetWindowLongW(hwnd, index);
-}
-inline LONG SetWindowLong(HWND hwnd, int index, LONG value)
-{
-    return SetWindowLongW(hwnd, index, value);
-}
-inline BOOL SetWindowText(HWND hwnd, LPCWSTR text)
-{
-    return SetWindowTextW(hwnd, text);
-}
-inline int GetWindowText(HWND hwnd, LPWSTR text, int count)
-{
-    return GetWindowTextW(hwnd, text, count);
-}
-inline int GetWindowTextLength(HWND hwnd)
-{
-    return GetWindowTextLengthW(hwnd);
-}
-inline HWND FindWindow(LPCWSTR cls, LPCWSTR name)
-{
-    return FindWindowW(cls, name);
-}
-inline HHOOK SetWindowsHookEx(int id, HOOKPROC proc, HINSTANCE mod, DWORD thread)
-{
-    return SetWindowsHookExW(id, proc, mod, thread);
-}
-inline BOOL SystemParametersInfo(UINT action, UINT uiParam, PVOID pvParam, UINT winIni)
-{
-    return SystemParametersInfoW(action, uiParam, pvParam, winIni);
-}
-inline BOOL GetMonitorInfo(HMONITOR monitor, LPMONITORINFO info)
-{
-    return GetMonitorInfoW(monitor, info);
-}
-inline HRSRC FindResource(HMODULE module, LPCWSTR name, LPCWSTR type)
-{
-    return FindResourceW(module, name, type);
-}
-inline int LoadString(HINSTANCE inst, UINT id, LPWSTR buffer, int count)
-{
-    return LoadStringW(inst, id, buffer, count);
-}
-inline HICON LoadIcon(HINSTANCE inst, LPCWSTR name)
-{
-    return LoadIconW(inst, name);
-}
-inline HCURSOR LoadCursor(HINSTANCE inst, LPCWSTR name)
-{
-    return LoadCursorW(inst, name);
-}
-inline HMENU LoadMenu(HINSTANCE inst, LPCWSTR name)
-{
-    return LoadMenuW(inst, name);
-}
-inline HACCEL LoadAccelerators(HINSTANCE inst, LPCWSTR name)
-{
-    return LoadAcceleratorsW(inst, name);
-}
-inline int TranslateAccelerator(HWND hwnd, HACCEL accel, LPMSG msg)
-{
-    return TranslateAcceleratorW(hwnd, accel, msg);
-}

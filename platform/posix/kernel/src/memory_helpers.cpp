@@ -1,17 +1,6 @@
 #include "winbase.h"
 
 #include <cstdint>
-#include <cstring>
-
-void CopyMemory(void* destination, const void* source, SIZE_T length)
-{
-    std::memmove(destination, source, length);
-}
-
-void MoveMemory(void* destination, const void* source, SIZE_T length)
-{
-    std::memmove(destination, source, length);
-}
 
 int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator)
 {

@@ -135,37 +135,9 @@ HWND WINAPI GetActiveWindow()
     return GetState().active;
 }
 
-BOOL WINAPI SetForegroundWindow(HWND hWnd)
-{
-    if (FindOrFail(hWnd) == nullptr)
-        return FALSE;
-    return ActivateWindow(TopLevelOf(hWnd)) ? TRUE : FALSE;
-}
-
 HWND WINAPI GetForegroundWindow()
 {
     return GetState().active;
-}
-
-BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable)
-{
-    Window* w = FindOrFail(hWnd);
-    if (w == nullptr)
-        return FALSE;
-    const bool wasDisabled = !w->enabled;
-    const bool enable = bEnable != FALSE;
-    if (enable == w->enabled)
-        return wasDisabled;
-    w->enabled = enable;
-    if (enable)
-        w->style &= ~WS_DISABLED;
-    else
-        w->style |= WS_DISABLED;
-    State& s = GetState();
-    if (!enable && s.focus != nullptr && (s.focus == hWnd || IsChild(hWnd, s.focus)))
-        SetFocusTo(nullptr);
-    CallProc(hWnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
-    return wasDisabled;
 }
 
 BOOL WINAPI IsWindowEnabled(HWND hWnd)

@@ -81,7 +81,6 @@ ATOM Register(const WNDCLASSEXW& wc)
         cls->menuId = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(wc.lpszMenuName));
     else if (wc.lpszMenuName != nullptr)
         cls->menuName = wc.lpszMenuName;
-    cls->extra.assign(static_cast<std::size_t>(wc.cbClsExtra), 0);
     ATOM atom = cls->atom;
     s.classes.emplace(atom, std::move(cls));
     return atom;
@@ -128,16 +127,6 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass)
                    lpWndClass->hIcon,        lpWndClass->hCursor,       lpWndClass->hbrBackground,
                    lpWndClass->lpszMenuName, lpWndClass->lpszClassName, nullptr};
     return Register(wc);
-}
-
-ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpWndClass)
-{
-    if (lpWndClass == nullptr || lpWndClass->cbSize != sizeof(WNDCLASSEXW))
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    return Register(*lpWndClass);
 }
 
 // One module per process: the instance handle does not distinguish classes.
@@ -201,118 +190,4 @@ int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount)
     std::copy_n(cls->name.begin(), n, lpClassName);
     lpClassName[n] = u'\0';
     return static_cast<int>(n);
-}
-
-namespace
-{
-
-constexpr DWORD kErrorInvalidIndex = 1413;
-
-ULONG_PTR* ClassField(WindowClass& cls, int index, ULONG_PTR& scratch)
-{
-    switch (index)
-    {
-    case GCLP_HBRBACKGROUND:
-        return reinterpret_cast<ULONG_PTR*>(&cls.background);
-    case GCLP_HCURSOR:
-        return reinterpret_cast<ULONG_PTR*>(&cls.cursor);
-    case GCLP_HICON:
-        return reinterpret_cast<ULONG_PTR*>(&cls.icon);
-    case GCLP_HICONSM:
-        return reinterpret_cast<ULONG_PTR*>(&cls.iconSmall);
-    case GCLP_HMODULE:
-        return reinterpret_cast<ULONG_PTR*>(&cls.instance);
-    case GCLP_WNDPROC:
-        return reinterpret_cast<ULONG_PTR*>(&cls.proc);
-    case GCL_STYLE:
-        scratch = cls.style;
-        return &scratch;
-    case GCL_CBCLSEXTRA:
-        scratch = static_cast<ULONG_PTR>(cls.clsExtra);
-        return &scratch;
-    case GCL_CBWNDEXTRA:
-        scratch = static_cast<ULONG_PTR>(cls.wndExtra);
-        return &scratch;
-    case GCW_ATOM:
-        scratch = cls.atom;
-        return &scratch;
-    default:
-        return nullptr;
-    }
-}
-
-// The class's extra bytes at a non-negative index, room for a ULONG_PTR; null, with the
-// error set, when the index reaches past them.
-BYTE* ExtraSlot(WindowClass& cls, int nIndex)
-{
-    if (static_cast<std::size_t>(nIndex) + sizeof(ULONG_PTR) > cls.extra.size())
-    {
-        SetLastError(kErrorInvalidIndex);
-        return nullptr;
-    }
-    return cls.extra.data() + nIndex;
-}
-
-} // namespace
-
-ULONG_PTR WINAPI GetClassLongPtrW(HWND hWnd, int nIndex)
-{
-    WindowClass* cls = ClassOf(hWnd);
-    if (cls == nullptr)
-        return 0;
-    if (nIndex >= 0)
-    {
-        const BYTE* at = ExtraSlot(*cls, nIndex);
-        if (at == nullptr)
-            return 0;
-        ULONG_PTR v = 0;
-        std::copy_n(at, sizeof v, reinterpret_cast<BYTE*>(&v));
-        return v;
-    }
-    ULONG_PTR scratch = 0;
-    ULONG_PTR* field = ClassField(*cls, nIndex, scratch);
-    if (field == nullptr)
-    {
-        SetLastError(kErrorInvalidIndex);
-        return 0;
-    }
-    return *field;
-}
-
-ULONG_PTR WINAPI SetClassLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
-{
-    WindowClass* cls = ClassOf(hWnd);
-    if (cls == nullptr)
-        return 0;
-    if (nIndex >= 0)
-    {
-        BYTE* at = ExtraSlot(*cls, nIndex);
-        if (at == nullptr)
-            return 0;
-        ULONG_PTR old = 0;
-        std::copy_n(at, sizeof old, reinterpret_cast<BYTE*>(&old));
-        std::copy_n(reinterpret_cast<const BYTE*>(&dwNewLong), sizeof dwNewLong, at);
-        return old;
-    }
-    ULONG_PTR scratch = 0;
-    ULONG_PTR* field = ClassField(*cls, nIndex, scratch);
-    if (field == nullptr || field == &scratch)
-    {
-        if (nIndex == GCL_STYLE)
-        {
-            ULONG_PTR old = cls->style;
-            cls->style = static_cast<UINT>(dwNewLong);
-            return old;
-        }
-        SetLastError(kErrorInvalidIndex);
-        return 0;
-    }
-    ULONG_PTR old = *field;
-    *field = static_cast<ULONG_PTR>(dwNewLong);
-    return old;
-}
-
-DWORD WINAPI GetClassLongW(HWND hWnd, int nIndex)
-{
-    return static_cast<DWORD>(GetClassLongPtrW(hWnd, nIndex));
 }

@@ -156,11 +156,6 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD d
     return TRUE;
 }
 
-BOOL WINAPI AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu)
-{
-    return AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0);
-}
-
 namespace
 {
 
@@ -198,22 +193,6 @@ BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint)
     lpPoint->x -= o.x;
     lpPoint->y -= o.y;
     return TRUE;
-}
-
-int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints)
-{
-    POINT from{}, to{};
-    if (!Origin(hWndFrom, from) || !Origin(hWndTo, to))
-        return 0;
-    LONG dx = from.x - to.x, dy = from.y - to.y;
-    for (UINT i = 0; lpPoints != nullptr && i < cPoints; ++i)
-    {
-        lpPoints[i].x += dx;
-        lpPoints[i].y += dy;
-    }
-    SetLastError(ERROR_SUCCESS);
-    return MAKELONG(static_cast<WORD>(static_cast<SHORT>(dx)),
-                    static_cast<WORD>(static_cast<SHORT>(dy)));
 }
 
 namespace

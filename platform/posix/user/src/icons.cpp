@@ -117,16 +117,6 @@ HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName)
     return LoadResourceIcon(id);
 }
 
-// Shared and stock icons are not freed (Windows ignores DestroyIcon on them too).
-BOOL WINAPI DestroyIcon(HICON hIcon)
-{
-    auto value = reinterpret_cast<std::uintptr_t>(hIcon);
-    if ((value & ~0xFFFFull) == kStockIconTag || Icons().Get(hIcon) != nullptr)
-        return TRUE;
-    SetLastError(ERROR_INVALID_CURSOR_HANDLE);
-    return FALSE;
-}
-
 HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName)
 {
     if (hInstance == nullptr)
@@ -136,13 +126,4 @@ HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName)
     if (GetLastError() != ERROR_RESOURCE_TYPE_NOT_FOUND)
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
-}
-
-BOOL WINAPI DestroyCursor(HCURSOR hCursor)
-{
-    auto value = reinterpret_cast<std::uintptr_t>(hCursor);
-    if ((value & ~0xFFFFull) == kStockCursorTag)
-        return TRUE;
-    SetLastError(ERROR_INVALID_CURSOR_HANDLE);
-    return FALSE;
 }

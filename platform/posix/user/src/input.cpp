@@ -4,8 +4,6 @@
 
 #include "display/display.h"
 
-#include <utility>
-
 using namespace posix::user;
 
 namespace
@@ -161,21 +159,10 @@ SHORT WINAPI GetKeyState(int nVirtKey)
     return (GetState().keys[nVirtKey & 0xFF] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
 }
 
-SHORT WINAPI GetAsyncKeyState(int vKey)
-{
-    return GetKeyState(vKey);
-}
-
 BOOL WINAPI GetCursorPos(LPPOINT lpPoint)
 {
     if (lpPoint == nullptr)
         return FALSE;
     *lpPoint = GetState().cursor;
     return TRUE;
-}
-
-HCURSOR WINAPI SetCursor(HCURSOR hCursor)
-{
-    static HCURSOR current = nullptr;
-    return std::exchange(current, hCursor);
 }

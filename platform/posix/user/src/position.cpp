@@ -343,17 +343,6 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     return TRUE;
 }
 
-BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
-{
-    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW);
-    return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight, flags);
-}
-
-BOOL WINAPI BringWindowToTop(HWND hWnd)
-{
-    return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
-
 BOOL WINAPI IsWindowVisible(HWND hWnd)
 {
     return Showing(hWnd) ? TRUE : FALSE;
@@ -363,10 +352,4 @@ BOOL WINAPI IsIconic(HWND hWnd)
 {
     Window* w = Find(hWnd);
     return w != nullptr && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
-}
-
-BOOL WINAPI IsZoomed(HWND hWnd)
-{
-    Window* w = Find(hWnd);
-    return w != nullptr && (w->style & WS_MAXIMIZE) ? TRUE : FALSE;
 }

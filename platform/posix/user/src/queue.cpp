@@ -150,12 +150,7 @@ bool Get(MSG& out, const Filter& f, bool remove, bool wait)
     {
         Pump();
         if (Retrieve(f, remove, out))
-        {
-            State& s = GetState();
-            s.lastTime = out.time;
-            s.lastPos = out.pt;
             return true;
-        }
         if (!wait)
             return false;
         Block(f);
@@ -219,13 +214,6 @@ BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
                false)
                ? TRUE
                : FALSE;
-}
-
-BOOL WINAPI WaitMessage()
-{
-    MSG msg{};
-    Get(msg, Filter{}, false, true);
-    return TRUE;
 }
 
 BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
@@ -314,37 +302,6 @@ BOOL WINAPI InSendMessage()
 {
     const auto& stack = GetState().sendStack;
     return !stack.empty() && stack.back() ? TRUE : FALSE;
-}
-
-DWORD WINAPI GetMessagePos()
-{
-    const POINT& p = GetState().lastPos;
-    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(static_cast<SHORT>(p.x)),
-                                       static_cast<WORD>(static_cast<SHORT>(p.y))));
-}
-
-LONG WINAPI GetMessageTime()
-{
-    return static_cast<LONG>(GetState().lastTime);
-}
-
-DWORD WINAPI GetQueueStatus(UINT flags)
-{
-    State& s = GetState();
-    UINT status = 0;
-    if (!s.posted.empty() || s.quitPending)
-        status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
-    for (const MSG& m : s.input)
-        status |= (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)        ? QS_KEY
-                  : (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) ? QS_MOUSEMOVE
-                                                                               : QS_MOUSEBUTTON;
-    if (FindPaint(s.topLevel, Filter{}) != nullptr)
-        status |= QS_PAINT;
-    auto now = Clock::now();
-    if (std::any_of(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.due <= now; }))
-        status |= QS_TIMER;
-    status &= flags;
-    return (static_cast<DWORD>(status) << 16) | status;
 }
 
 BOOL WINAPI TranslateMessage(const MSG* lpMsg)

@@ -11,30 +11,6 @@ BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom)
     return TRUE;
 }
 
-BOOL WINAPI SetRectEmpty(LPRECT lprc)
-{
-    return SetRect(lprc, 0, 0, 0, 0);
-}
-
-BOOL WINAPI CopyRect(LPRECT lprcDst, const RECT* lprcSrc)
-{
-    if (lprcDst == nullptr || lprcSrc == nullptr)
-        return FALSE;
-    *lprcDst = *lprcSrc;
-    return TRUE;
-}
-
-BOOL WINAPI InflateRect(LPRECT lprc, int dx, int dy)
-{
-    if (lprc == nullptr)
-        return FALSE;
-    lprc->left -= dx;
-    lprc->top -= dy;
-    lprc->right += dx;
-    lprc->bottom += dy;
-    return TRUE;
-}
-
 BOOL WINAPI OffsetRect(LPRECT lprc, int dx, int dy)
 {
     if (lprc == nullptr)

@@ -115,11 +115,6 @@ DWORD WINAPI SizeofResource(HMODULE, HRSRC hResInfo)
     return static_cast<DWORD>(r->data.size());
 }
 
-BOOL WINAPI FreeResource(HGLOBAL)
-{
-    return FALSE;
-} // obsolete on Win32: always "freed"
-
 int WINAPI LoadStringW(HINSTANCE, UINT uID, LPWSTR lpBuffer, int cchBufferMax)
 {
     if (lpBuffer == nullptr || cchBufferMax < 0)

@@ -35,7 +35,6 @@ struct WindowClass
     HBRUSH background = nullptr;
     std::u16string menuName; // empty with menuId 0: none
     WORD menuId = 0;
-    std::vector<BYTE> extra;
     int windows = 0;
 };
 
@@ -103,8 +102,6 @@ struct State
     std::uint32_t nextHook = 1;
 
     std::vector<bool> sendStack; // true: handling a message sent from another process
-    DWORD lastTime = 0;
-    POINT lastPos{};
     POINT cursor{};
     BYTE keys[256]{}; // bit 0x80: down
 };

@@ -180,8 +180,3 @@ HBRUSH WINAPI GetSysColorBrush(int nIndex)
         return nullptr;
     return reinterpret_cast<HBRUSH>(kSysColorBrushBase + static_cast<ULONG_PTR>(nIndex));
 }
-
-BOOL WINAPI MessageBeep(UINT)
-{
-    return TRUE;
-}

@@ -90,7 +90,8 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
         w->userData = dwNewLong;
         break;
     case GWL_STYLE:
-        // Visibility and enabling change through ShowWindow and EnableWindow; other bits here.
+        // Visibility changes through ShowWindow only and enabling is fixed at creation; other
+        // bits here.
         w->style = (static_cast<DWORD>(dwNewLong) & ~(WS_VISIBLE | WS_DISABLED)) |
                    (w->style & (WS_VISIBLE | WS_DISABLED));
         break;
@@ -119,19 +120,6 @@ LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex)
         return 0;
     }
     return static_cast<LONG>(GetWindowLongPtrW(hWnd, nIndex));
-}
-
-LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong)
-{
-    Window* w = FindOrFail(hWnd);
-    if (w != nullptr && nIndex >= 0)
-    {
-        if (ExtraRange(*w, nIndex, sizeof(LONG)))
-            return WriteExtra<LONG>(*w, nIndex, dwNewLong);
-        SetLastError(kErrorInvalidIndex);
-        return 0;
-    }
-    return static_cast<LONG>(SetWindowLongPtrW(hWnd, nIndex, dwNewLong));
 }
 
 BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString)
@@ -256,54 +244,10 @@ BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam)
     return TRUE;
 }
 
-namespace
-{
-
-bool EnumDescendants(HWND parent, WNDENUMPROC proc, LPARAM lParam)
-{
-    Window* w = Find(parent);
-    if (w == nullptr)
-        return true;
-    for (HWND h : std::vector<HWND>(w->children))
-    {
-        if (Find(h) == nullptr)
-            continue;
-        if (!proc(h, lParam) || !EnumDescendants(h, proc, lParam))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam)
-{
-    if (lpEnumFunc == nullptr)
-        return FALSE;
-    if (hWndParent == nullptr || IsDesktop(hWndParent))
-        return EnumWindows(lpEnumFunc, lParam);
-    return EnumDescendants(hWndParent, lpEnumFunc, lParam) ? TRUE : FALSE;
-}
-
 int WINAPI GetDlgCtrlID(HWND hWnd)
 {
     Window* w = FindOrFail(hWnd);
     return w == nullptr || w->parent == nullptr ? 0 : static_cast<int>(w->id);
-}
-
-HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem)
-{
-    Window* w = FindOrFail(hDlg);
-    if (w == nullptr)
-        return nullptr;
-    for (HWND h : w->children)
-    {
-        Window* c = Find(h);
-        if (c != nullptr && c->id == nIDDlgItem)
-            return h;
-    }
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
 }
 
 // A process has one thread here, so the thread id of a foreign window is its owner's pid.
@@ -385,9 +329,4 @@ BOOL WINAPI SetMenu(HWND hWnd, HMENU hMenu)
     SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     return TRUE;
-}
-
-BOOL WINAPI DrawMenuBar(HWND hWnd)
-{
-    return FindOrFail(hWnd) != nullptr ? TRUE : FALSE;
 }

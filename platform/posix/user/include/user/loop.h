@@ -1,7 +1,7 @@
 // The one wait of the message loop. Everything that can wake the thread (the display
-// connection, the host endpoint's sockets) registers its descriptor here; GetMessageW,
-// PeekMessageW and WaitMessage poll them together with the timer deadline. Callbacks run
-// only inside those calls, on the one thread, never during Sleep.
+// connection, the host endpoint's sockets) registers its descriptor here; GetMessageW and
+// PeekMessageW poll them together with the timer deadline. Callbacks run only inside those
+// calls, on the one thread, never during Sleep.
 #pragma once
 
 #include <functional>
