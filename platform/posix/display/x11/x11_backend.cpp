@@ -24,6 +24,7 @@
 #include <string>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace posix::display
@@ -621,6 +622,10 @@ std::unique_ptr<Backend> CreateX11(bool& noDisplay)
     state.screenInfo.bitsPerPixel = state.format.surfaceBits;
     ReadMonitorAndWorkArea(state);
     XSelectInput(display, state.root, SubstructureNotifyMask | PropertyChangeMask);
+    // Room in the socket for a whole picture: its XPutImage is written in one go instead of
+    // waiting for the server to read every 200 KiB or so. (The system may grant less.)
+    const int sendBuffer = 4 << 20;
+    setsockopt(ConnectionNumber(display), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     return std::make_unique<X11Backend>(std::move(state));
 }
 
