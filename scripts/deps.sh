@@ -9,7 +9,7 @@
 #   scripts/deps.sh fuzz        clang with libFuzzer (the fuzz targets)
 set -euo pipefail
 
-x11=(libx11-dev libxext-dev libxrandr-dev libxinerama-dev)
+x11=(libx11-dev libxext-dev libx11-xcb-dev libxcb-randr0-dev libxrandr-dev libxinerama-dev)
 packages=()
 for kind in "$@"; do
     case "$kind" in

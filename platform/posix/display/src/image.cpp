@@ -44,7 +44,7 @@ bool MakeImage(Framebuffer& image, int width, int height, int bitsPerPixel)
         return false;
     try
     {
-        image.bits.assign(static_cast<std::size_t>(stride * height), 0);
+        image.bits = ZeroedBytes(static_cast<std::size_t>(stride * height));
     }
     catch (const std::bad_alloc&)
     {

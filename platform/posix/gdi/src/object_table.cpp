@@ -55,7 +55,7 @@ bool MakeSurface(Surface& surface, int width, int height, int bitsPerPixel)
     surface.height = height;
     surface.bitsPerPixel = bitsPerPixel;
     surface.stride = static_cast<int>(stride);
-    surface.bits.assign(static_cast<size_t>(stride * height), 0);
+    surface.bits = ZeroedBytes(static_cast<size_t>(stride * height));
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include "windows.h"
 
+#include "common/zeroed_bytes.h"
+
 #include <cstdint>
 #include <variant>
 #include <vector>
@@ -20,7 +22,7 @@ struct Surface
     int height = 0;
     int bitsPerPixel = 1;
     int stride = 0;
-    std::vector<std::uint8_t> bits;
+    ZeroedBytes bits;
 };
 
 // Allocates a zeroed surface; false when the size is unreasonable.

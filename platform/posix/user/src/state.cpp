@@ -3,10 +3,28 @@
 
 #include "common/hwnd_id.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace posix::user
 {
+
+namespace
+{
+
+// Every lookup compares a handle's owner with this process: asked of the system once, and once
+// more in a forked child.
+pid_t ThisProcess()
+{
+    static pid_t s_pid = []
+    {
+        pthread_atfork(nullptr, nullptr, [] { s_pid = getpid(); });
+        return getpid();
+    }();
+    return s_pid;
+}
+
+} // namespace
 
 State& GetState()
 {
@@ -16,7 +34,7 @@ State& GetState()
 
 Window* Find(HWND hwnd)
 {
-    if (hwnd == nullptr || HwndOwner(hwnd) != getpid())
+    if (hwnd == nullptr || HwndOwner(hwnd) != ThisProcess())
         return nullptr;
     auto& windows = GetState().windows;
     auto it = windows.find(HwndSerial(hwnd));
@@ -33,7 +51,7 @@ Window* FindOrFail(HWND hwnd)
 
 bool IsForeign(HWND hwnd)
 {
-    return hwnd != nullptr && HwndOwner(hwnd) != 0 && HwndOwner(hwnd) != getpid();
+    return hwnd != nullptr && HwndOwner(hwnd) != 0 && HwndOwner(hwnd) != ThisProcess();
 }
 
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Sender sender)

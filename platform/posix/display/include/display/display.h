@@ -13,6 +13,8 @@
 
 #include "windef.h"
 
+#include "common/zeroed_bytes.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,7 +32,7 @@ struct Framebuffer
     int height = 0;
     int bitsPerPixel = 32;
     int stride = 0;
-    std::vector<std::uint8_t> bits;
+    ZeroedBytes bits;
     // Palette devices (8 bits per pixel and fewer): the system palette, as RGB.
     std::vector<COLORREF> systemPalette;
 };

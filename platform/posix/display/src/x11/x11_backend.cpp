@@ -2,8 +2,9 @@
 // an override-redirect X window at exactly its Win32 rectangle, made and mapped when it is
 // first painted (or when the loop is about to wait) with its picture as background, so
 // nothing else ever shows in it;
-// pixels go to the server over MIT-SHM when it offers it, else with XPutImage; exposure is
-// repainted from the window's surface; presses, keys and motion come back as InputEvents.
+// later changes go to the server over MIT-SHM when it offers it, else with XPutImage; exposure
+// is repainted from the window's surface once it differs from that background; presses, keys
+// and motion come back as InputEvents.
 // It does not keep an image of the whole screen (the screen DC draws nothing), and it does
 // not serve palette visuals: anything but TrueColor stays headless.
 #include "x11/x11.h"
@@ -23,6 +24,7 @@
 #include <string>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace posix::display
@@ -106,9 +108,10 @@ private:
     void Map(X11Window& window);
     void SetProperties(const X11Window& window);
     void RaiseTopMost();
-    bool MakeTransfer(X11Window& window);
+    bool ShmUsable();
+    bool MakeTransfer(X11Window& window, bool shared);
     void DropTransfer(X11Window& window);
-    void Put(X11Window& window, const RECT& rect, ::Drawable target);
+    void Put(X11Window& window, const RECT& rect, ::Drawable target, bool shared = true);
     void Translate(XEvent& event, const InputSink& sink);
 
     X11State state_;
@@ -154,6 +157,7 @@ bool X11Backend::Sized(X11Window& window)
         !window.pixels.bits.empty())
         return true;
     DropTransfer(window);
+    window.backgroundCurrent = false;
     window.pixels = Framebuffer{};
     return MakeImage(window.pixels, width, height, state_.format.surfaceBits);
 }
@@ -213,10 +217,13 @@ void X11Backend::Map(X11Window& window)
     if (state_.gc == nullptr)
         state_.gc = XCreateGC(d, state_.root, 0, nullptr);
     // The picture as it stands becomes the window's background before the window maps: the
-    // server shows it from the first frame, however long the transfer takes.
+    // server shows it from the first frame, however long the transfer takes. It goes straight
+    // from the surface, without setting up shared memory first: that would cost round trips
+    // and a copy of the picture before anything shows.
     const Pixmap picture =
         XCreatePixmap(d, state_.root, width, height, static_cast<unsigned>(state_.format.depth));
-    Put(window, RECT{0, 0, window.pixels.width, window.pixels.height}, picture);
+    Put(window, RECT{0, 0, window.pixels.width, window.pixels.height}, picture, false);
+    window.backgroundCurrent = true;
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = picture;
     attributes.border_pixel = 0;
@@ -238,6 +245,7 @@ void X11Backend::Map(X11Window& window)
     // server reaches this request.
     if (window.focusWanted)
         XSetInputFocus(state_.display, window.xid, RevertToPointerRoot, state_.lastEventTime);
+    XFlush(d); // on the screen now, not when the loop next waits
 }
 
 void X11Backend::RaiseTopMost()
@@ -247,14 +255,34 @@ void X11Backend::RaiseTopMost()
             XRaiseWindow(state_.display, it->xid);
 }
 
-bool X11Backend::MakeTransfer(X11Window& window)
+bool X11Backend::ShmUsable()
 {
-    if (window.image != nullptr)
+    if (!state_.shmQueried)
+    {
+        state_.shmQueried = true;
+        int event = 0, error = 0;
+        state_.shmAvailable =
+            ImageByteOrder(state_.display) == LSBFirst &&
+            XQueryExtension(state_.display, "MIT-SHM", &state_.shmOpcode, &event, &error) &&
+            XShmQueryExtension(state_.display);
+        if (!state_.shmAvailable)
+            state_.shmOpcode = -1;
+    }
+    return state_.shmAvailable && !state_.shmFailed;
+}
+
+// The transfer image: over shared memory when asked for and the server offers it, else in
+// client memory.
+bool X11Backend::MakeTransfer(X11Window& window, bool shared)
+{
+    shared = shared && ShmUsable();
+    if (window.image != nullptr && window.usesShm == shared)
         return true;
+    DropTransfer(window);
     ::Display* d = state_.display;
     const auto width = static_cast<unsigned>(window.pixels.width);
     const auto height = static_cast<unsigned>(window.pixels.height);
-    if (state_.shmAvailable && !state_.shmFailed)
+    if (shared)
     {
         XImage* image =
             XShmCreateImage(d, state_.visual, static_cast<unsigned>(state_.format.depth), ZPixmap,
@@ -315,13 +343,13 @@ void X11Backend::DropTransfer(X11Window& window)
     window.converted.clear();
 }
 
-void X11Backend::Put(X11Window& window, const RECT& changed, ::Drawable target)
+void X11Backend::Put(X11Window& window, const RECT& changed, ::Drawable target, bool shared)
 {
     const RECT rect{std::max<LONG>(changed.left, 0), std::max<LONG>(changed.top, 0),
                     std::min<LONG>(changed.right, window.pixels.width),
                     std::min<LONG>(changed.bottom, window.pixels.height)};
     if (state_.lost || target == 0 || rect.left >= rect.right || rect.top >= rect.bottom ||
-        !MakeTransfer(window))
+        !MakeTransfer(window, shared))
         return;
     XImage& image = *window.image;
     if (!state_.format.direct)
@@ -358,6 +386,7 @@ void X11Backend::PresentWindow(HWND hwnd, const RECT& rect)
         Map(*window); // with these pixels as its background
         return;
     }
+    window->backgroundCurrent = false;
     Put(*window, rect, window->xid);
 }
 
@@ -456,7 +485,7 @@ void X11Backend::Translate(XEvent& event, const InputSink& sink)
     switch (event.type)
     {
     case Expose:
-        if (X11Window* window = FindX(event.xexpose.window))
+        if (X11Window* window = FindX(event.xexpose.window); window && !window->backgroundCurrent)
             Put(*window,
                 RECT{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                      event.xexpose.y + event.xexpose.height},
@@ -555,22 +584,6 @@ bool X11Backend::PrepareToWait()
     return state_.shmFailed || XEventsQueued(state_.display, QueuedAlready) > 0;
 }
 
-bool ReadAtoms(::Display* display, Atoms& atoms)
-{
-    std::array<const char*, 9> names{
-        "_NET_WORKAREA",       "_NET_CURRENT_DESKTOP",       "_NET_WM_PID",
-        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_STATE",
-        "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
-    std::array<Atom, 9> values{};
-    // One round trip for all of them.
-    if (XInternAtoms(display, const_cast<char**>(names.data()), static_cast<int>(names.size()),
-                     False, values.data()) == 0)
-        return false;
-    atoms = {values[0], values[1], values[2], values[3], values[4],
-             values[5], values[6], values[7], values[8]};
-    return true;
-}
-
 } // namespace
 
 std::unique_ptr<Backend> CreateX11(bool& noDisplay)
@@ -598,25 +611,22 @@ std::unique_ptr<Backend> CreateX11(bool& noDisplay)
     state.colormap = DefaultColormap(display, state.screen);
     const int depth = DefaultDepth(display, state.screen);
     if (state.visual->c_class != TrueColor ||
-        !DescribeFormat(display, state.visual, depth, state.format) ||
-        !ReadAtoms(display, state.atoms))
+        !DescribeFormat(display, state.visual, depth, state.format) || !ReadAtoms(state))
     {
         Diagnostic("the X display " + Quoted(name) + " has no TrueColor default visual (depth " +
                    std::to_string(depth) + "); using the headless screen");
         XCloseDisplay(display);
         return nullptr;
     }
-    int event = 0, error = 0;
-    state.shmAvailable = ImageByteOrder(display) == LSBFirst &&
-                         XQueryExtension(display, "MIT-SHM", &state.shmOpcode, &event, &error) &&
-                         XShmQueryExtension(display);
-    if (!state.shmAvailable)
-        state.shmOpcode = -1;
     state.screenInfo.width = DisplayWidth(display, state.screen);
     state.screenInfo.height = DisplayHeight(display, state.screen);
     state.screenInfo.bitsPerPixel = state.format.surfaceBits;
     ReadMonitorAndWorkArea(state);
     XSelectInput(display, state.root, SubstructureNotifyMask | PropertyChangeMask);
+    // Room in the socket for a whole picture: its XPutImage is written in one go instead of
+    // waiting for the server to read every 200 KiB or so. (The system may grant less.)
+    const int sendBuffer = 4 << 20;
+    setsockopt(ConnectionNumber(display), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     return std::make_unique<X11Backend>(std::move(state));
 }
 

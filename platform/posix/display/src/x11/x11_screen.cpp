@@ -1,13 +1,21 @@
-// The primary monitor (RandR monitors, else Xinerama screens, else the whole screen) and the
-// work area: the window manager's _NET_WORKAREA for the current desktop, cut to that monitor,
-// so that a window centred on it lies on one monitor only.
+// The atoms, the primary monitor (RandR monitors, else Xinerama screens, else the whole
+// screen) and the work area: the window manager's _NET_WORKAREA for the current desktop, cut
+// to that monitor, so that a window centred on it lies on one monitor only.
+//
+// These are asked before the splash can be placed, so they go over the connection's XCB side,
+// where requests need not wait for each other's replies: the atoms with the question whether
+// RandR is there, then the monitors with the work area: two round trips in all.
 #include "x11/x11_state.h"
 
-#include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/Xinerama.h>
-#include <X11/extensions/Xrandr.h>
+#include <xcb/randr.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace posix::display::x11
 {
@@ -15,47 +23,71 @@ namespace posix::display::x11
 namespace
 {
 
-// A CARDINAL list property of the root window; empty when it is missing.
-std::vector<long> CardinalList(X11State& state, Atom property)
+struct FreeReply
 {
+    void operator()(void* reply) const { std::free(reply); }
+};
+
+// A reply, or null when the request failed (its error is dropped: every caller has a fallback).
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+
+template <typename T> Reply<T> Take(T* reply, xcb_generic_error_t* error)
+{
+    std::free(error);
+    return Reply<T>(reply);
+}
+
+// A CARDINAL list property of the root window; empty when it is missing.
+std::vector<long> CardinalList(xcb_connection_t* c, xcb_get_property_cookie_t cookie)
+{
+    xcb_generic_error_t* error = nullptr;
+    const Reply<xcb_get_property_reply_t> reply =
+        Take(xcb_get_property_reply(c, cookie, &error), error);
     std::vector<long> values;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    constexpr long kMaxLongs = 4 * 64; // 64 desktops
-    if (XGetWindowProperty(state.display, state.root, property, 0, kMaxLongs, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
-        type == XA_CARDINAL && format == 32 && data != nullptr)
+    if (reply != nullptr && reply->type == XCB_ATOM_CARDINAL && reply->format == 32)
     {
-        // Format 32 properties come back as longs.
-        const long* longs = reinterpret_cast<const long*>(data);
-        values.assign(longs, longs + count);
+        const auto* cards = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / 4;
+        for (int i = 0; i < count; ++i) // CARDINALs; the work area's are offsets and sizes
+            values.push_back(static_cast<long>(static_cast<std::int32_t>(cards[i])));
     }
-    if (data != nullptr)
-        XFree(data);
     return values;
 }
 
-bool FromRandR(X11State& state, RECT& monitor)
+xcb_get_property_cookie_t AskCardinals(xcb_connection_t* c, ::Window root, Atom property)
 {
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(state.display, &eventBase, &errorBase) ||
-        !XRRQueryVersion(state.display, &major, &minor) || major * 100 + minor < 105)
-        return false;
-    int count = 0;
-    XRRMonitorInfo* monitors = XRRGetMonitors(state.display, state.root, True, &count);
-    if (monitors == nullptr)
+    constexpr std::uint32_t kMaxLongs = 4 * 64; // 64 desktops
+    return xcb_get_property(c, 0, static_cast<xcb_window_t>(root),
+                            static_cast<xcb_atom_t>(property), XCB_ATOM_CARDINAL, 0, kMaxLongs);
+}
+
+bool HasRandR(xcb_connection_t* c)
+{
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    return randr != nullptr && randr->present != 0;
+}
+
+bool FromRandR(xcb_connection_t* c, xcb_randr_query_version_cookie_t versionCookie,
+               xcb_randr_get_monitors_cookie_t monitorsCookie, RECT& monitor)
+{
+    xcb_generic_error_t* error = nullptr;
+    const Reply<xcb_randr_query_version_reply_t> version =
+        Take(xcb_randr_query_version_reply(c, versionCookie, &error), error);
+    error = nullptr;
+    const Reply<xcb_randr_get_monitors_reply_t> monitors =
+        Take(xcb_randr_get_monitors_reply(c, monitorsCookie, &error), error);
+    if (version == nullptr || version->major_version * 100 + version->minor_version < 105 ||
+        monitors == nullptr)
         return false;
     // The primary one, else the first.
-    const XRRMonitorInfo* pick = count > 0 ? &monitors[0] : nullptr;
-    for (int i = 0; i < count; ++i)
-        if (monitors[i].primary)
-            pick = &monitors[i];
+    const xcb_randr_monitor_info_t* pick = nullptr;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
+         xcb_randr_monitor_info_next(&it))
+        if (pick == nullptr || (it.data->primary != 0 && pick->primary == 0))
+            pick = it.data;
     const bool found = pick != nullptr && pick->width > 0 && pick->height > 0;
     if (found)
         monitor = {pick->x, pick->y, pick->x + pick->width, pick->y + pick->height};
-    XRRFreeMonitors(monitors);
     return found;
 }
 
@@ -80,20 +112,66 @@ bool FromXinerama(X11State& state, RECT& monitor)
 
 } // namespace
 
+bool ReadAtoms(X11State& state)
+{
+    xcb_connection_t* c = XGetXCBConnection(state.display);
+    // Whether RandR is there comes back with the atoms.
+    xcb_prefetch_extension_data(c, &xcb_randr_id);
+    constexpr std::array<const char*, 9> kNames{
+        "_NET_WORKAREA",       "_NET_CURRENT_DESKTOP",       "_NET_WM_PID",
+        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_STATE",
+        "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    std::array<xcb_intern_atom_cookie_t, kNames.size()> cookies{};
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+        cookies[i] =
+            xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(kNames[i])), kNames[i]);
+    std::array<Atom, kNames.size()> values{};
+    bool all = true;
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+    {
+        xcb_generic_error_t* error = nullptr;
+        const Reply<xcb_intern_atom_reply_t> reply =
+            Take(xcb_intern_atom_reply(c, cookies[i], &error), error);
+        all = all && reply != nullptr;
+        values[i] = reply != nullptr ? reply->atom : 0;
+    }
+    if (!all)
+        return false;
+    Atoms& atoms = state.atoms;
+    atoms = {values[0], values[1], values[2], values[3], values[4],
+             values[5], values[6], values[7], values[8]};
+    return true;
+}
+
 void ReadMonitorAndWorkArea(X11State& state)
 {
+    xcb_connection_t* c = XGetXCBConnection(state.display);
+    const bool randr = HasRandR(c);
+    const auto root = static_cast<xcb_window_t>(state.root);
+    // All sent before any reply is read; the server takes the version before the monitors.
+    xcb_randr_query_version_cookie_t version{};
+    xcb_randr_get_monitors_cookie_t monitors{};
+    if (randr)
+    {
+        version = xcb_randr_query_version(c, 1, 5);
+        monitors = xcb_randr_get_monitors(c, root, 1);
+    }
+    const xcb_get_property_cookie_t areaCookie = AskCardinals(c, state.root, state.atoms.workArea);
+    const xcb_get_property_cookie_t desktopCookie =
+        AskCardinals(c, state.root, state.atoms.currentDesktop);
+
     const RECT screen{0, 0, state.screenInfo.width, state.screenInfo.height};
     RECT monitor = screen;
-    if (!FromRandR(state, monitor) && !FromXinerama(state, monitor))
+    if (!(randr && FromRandR(c, version, monitors, monitor)) && !FromXinerama(state, monitor))
         monitor = screen;
     state.monitor = monitor;
 
     RECT work = monitor;
-    const std::vector<long> areas = CardinalList(state, state.atoms.workArea);
+    const std::vector<long> areas = CardinalList(c, areaCookie);
+    const std::vector<long> current = CardinalList(c, desktopCookie);
     if (areas.size() >= 4)
     {
         std::size_t desktop = 0;
-        const std::vector<long> current = CardinalList(state, state.atoms.currentDesktop);
         if (!current.empty() && current[0] >= 0 &&
             static_cast<std::size_t>(current[0]) < areas.size() / 4)
             desktop = static_cast<std::size_t>(current[0]);

@@ -46,6 +46,9 @@ struct X11Window
     XShmSegmentInfo shm{};
     bool usesShm = false;
     std::vector<std::uint8_t> converted;
+    // The server still holds these pixels as the window's background, so it repaints exposed
+    // parts by itself.
+    bool backgroundCurrent = false;
 };
 
 struct Atoms
@@ -70,6 +73,7 @@ struct X11State
     Colormap colormap = 0;
     PixelFormat format;
     Atoms atoms;
+    bool shmQueried = false; // asked on the first transfer after the map, not before it
     bool shmAvailable = false;
     int shmOpcode = -1;
     bool shmFailed = false; // an attach was refused: every window goes back to XPutImage
@@ -83,8 +87,10 @@ struct X11State
     std::vector<X11Window> windows; // front first, top-most ones lead
 };
 
-// Work area and monitors (x11_screen.cpp): reads the primary monitor and the work area the
-// window manager publishes into the state.
+// Atoms, monitors and the work area (x11_screen.cpp). ReadAtoms fills state.atoms (false when
+// the server gives none) and also learns whether RandR is there; ReadMonitorAndWorkArea then
+// reads the primary monitor and the work area the window manager publishes into the state.
+bool ReadAtoms(X11State& state);
 void ReadMonitorAndWorkArea(X11State& state);
 
 // Pixels (x11_pixels.cpp).

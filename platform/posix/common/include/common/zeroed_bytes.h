@@ -1,0 +1,85 @@
+// Byte buffers for pixels that are zero when made without being written: fresh pages from the
+// system are zero already, so a picture-sized surface costs no clearing pass of its own. The
+// first touch of fresh memory, one page fault per 4 KiB, is most of what such a buffer costs;
+// so large ones start on a 2 MiB boundary, ask for transparent huge pages and are mapped in
+// whole at once (a surface that large is there to be drawn over): a few faults in one call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
+#include <vector>
+
+namespace posix
+{
+
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+// The memory behind ZeroedAllocator: zeroed bytes, freed with the same size.
+inline void* AllocateZeroed(std::size_t bytes)
+{
+    if (bytes < kHugePageBytes)
+    {
+        void* p = std::calloc(bytes, 1);
+        if (p == nullptr)
+            throw std::bad_alloc();
+        return p;
+    }
+    // Mapped with room to start on a huge page boundary; the slack either side goes back.
+    if (bytes > SIZE_MAX - kHugePageBytes)
+        throw std::bad_alloc();
+    void* mapped = mmap(nullptr, bytes + kHugePageBytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    constexpr std::uintptr_t kPageMask = 4095;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    const std::uintptr_t used = (aligned + bytes + kPageMask) & ~kPageMask;
+    const std::uintptr_t end = start + bytes + kHugePageBytes;
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (end > used)
+        munmap(reinterpret_cast<void*>(used), end - used);
+    void* p = reinterpret_cast<void*>(aligned);
+    // Hints: without huge pages or a kernel that populates, it is ordinary memory.
+    madvise(p, bytes, MADV_HUGEPAGE);
+    madvise(p, bytes, MADV_POPULATE_WRITE);
+    return p;
+}
+
+inline void FreeZeroed(void* p, std::size_t bytes) noexcept
+{
+    if (bytes < kHugePageBytes)
+        std::free(p);
+    else if (p != nullptr)
+        munmap(p, bytes);
+}
+
+template <typename T> struct ZeroedAllocator
+{
+    using value_type = T;
+
+    ZeroedAllocator() = default;
+    template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeZeroed(p, n * sizeof(T)); }
+
+    // Default-initialised, so left as the allocation made it: zero. (A buffer that shrinks and
+    // grows again would keep what it held in the regrown part; these are made at their size
+    // and replaced, never resized.)
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+    }
+
+    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
+
+using ZeroedBytes = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
+
+} // namespace posix
