@@ -4,6 +4,8 @@
 
 #include "windows.h"
 
+#include "kernel/zeroed_bytes.h"
+
 #include <cstdint>
 #include <variant>
 #include <vector>
@@ -20,10 +22,11 @@ struct Surface
     int height = 0;
     int bitsPerPixel = 1;
     int stride = 0;
-    std::vector<std::uint8_t> bits;
+    kernel::ZeroedBytes bits;
 };
 
-// Allocates a zeroed surface; false when the size is unreasonable.
+// Allocates a zeroed surface; false (error set) when the size is unreasonable or the memory
+// cannot be had.
 bool MakeSurface(Surface& surface, int width, int height, int bitsPerPixel);
 
 struct BitmapObject

@@ -1,31 +1,31 @@
 // Global memory blocks. A fixed block's handle is its address; a moveable block's handle is a
 // table entry that is never reused, so a stale handle is detected. Bytes a call adds without
 // GMEM_ZEROINIT are filled with a non-zero pattern so that callers relying on zeroes show up.
+// Storage comes zeroed, so GMEM_ZEROINIT costs nothing for new storage.
 #include "winbase.h"
 
 #include "kernel_limits.h"
 #include "reset.h"
 #include "test_kernel.h"
+#include "zeroed_bytes.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <unordered_map>
 
 namespace
 {
 
-constexpr std::byte kUninitialisedFill{0xCD};
+constexpr int kUninitialisedFill = 0xCD;
 // Moveable handles: never a heap address (malloc returns 16-byte aligned addresses).
 constexpr std::uintptr_t kHandleBase = 0x1000'0000'0008;
 constexpr std::uintptr_t kHandleStep = 0x10;
 
 struct Block
 {
-    std::unique_ptr<std::byte[]> storage; // null while a moveable block is discarded
-    SIZE_T size = 0;                      // what GlobalSize reports
-    SIZE_T capacity = 0;                  // bytes in storage
+    posix::kernel::ZeroedBytes storage; // null while a moveable block is discarded
+    SIZE_T size = 0;                    // what GlobalSize reports
+    SIZE_T capacity = 0;                // bytes in storage
     bool moveable = false;
     bool discardable = false;
     UINT lockCount = 0;
@@ -80,18 +80,19 @@ bool TakeFailure(GlobalState::Injection& injection)
     return true;
 }
 
-std::unique_ptr<std::byte[]> NewStorage(SIZE_T bytes)
+posix::kernel::ZeroedBytes NewStorage(SIZE_T bytes)
 {
-    return std::unique_ptr<std::byte[]>(new (std::nothrow) std::byte[std::max<SIZE_T>(bytes, 1)]);
+    return posix::kernel::ZeroedBytes::Allocate(std::max<SIZE_T>(bytes, 1));
 }
 
-void FillAdded(Block& block, SIZE_T from, UINT flags)
+// Fills the bytes from offset from to the block's size; zeroed is true when they are still
+// as new storage came, zero.
+void FillAdded(Block& block, SIZE_T from, UINT flags, bool zeroed)
 {
-    if (block.size > from)
-        std::memset(
-            block.storage.get() + from,
-            std::to_integer<int>((flags & GMEM_ZEROINIT) ? std::byte{0} : kUninitialisedFill),
-            block.size - from);
+    if (block.size <= from || (zeroed && (flags & GMEM_ZEROINIT)))
+        return;
+    std::memset(block.storage.data() + from, (flags & GMEM_ZEROINIT) ? 0 : kUninitialisedFill,
+                block.size - from);
 }
 
 // The lookups fail with ERROR_INVALID_HANDLE, as every call given a stale handle does.
@@ -125,13 +126,13 @@ std::uintptr_t FindKey(GlobalState& s, LPCVOID p)
 void Forget(GlobalState& s, Block& block)
 {
     if (block.storage)
-        s.handleOfAddress.erase(block.storage.get());
+        s.handleOfAddress.erase(block.storage.data());
 }
 
 void Remember(GlobalState& s, std::uintptr_t key, Block& block)
 {
     if (block.storage)
-        s.handleOfAddress[block.storage.get()] = key;
+        s.handleOfAddress[block.storage.data()] = key;
 }
 
 } // namespace
@@ -158,7 +159,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
             return nullptr;
         }
         block.capacity = std::max<SIZE_T>(block.size, 1);
-        FillAdded(block, 0, uFlags);
+        FillAdded(block, 0, uFlags, true);
     }
     std::uintptr_t key = 0;
     if (block.moveable)
@@ -168,7 +169,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
     }
     else
     {
-        key = Key(block.storage.get());
+        key = Key(block.storage.data());
     }
     Block& stored = s.blocks.emplace(key, std::move(block)).first->second;
     Remember(s, key, stored);
@@ -211,7 +212,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
             return nullptr;
         }
         Forget(s, *block);
-        block->storage.reset();
+        block->storage = {};
         block->size = block->capacity = 0;
         return hMem;
     }
@@ -220,7 +221,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
     if (newSize <= block->capacity && block->storage)
     {
         block->size = newSize;
-        FillAdded(*block, oldSize, uFlags);
+        FillAdded(*block, oldSize, uFlags, false);
         return hMem;
     }
     // Growing past the storage moves the bytes: allowed for an unlocked moveable block, and with
@@ -238,11 +239,11 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
         return nullptr;
     }
     if (block->storage)
-        std::memcpy(storage.get(), block->storage.get(), std::min(oldSize, newSize));
+        std::memcpy(storage.data(), block->storage.data(), std::min(oldSize, newSize));
     Forget(s, *block);
     block->storage = std::move(storage);
     block->size = block->capacity = newSize;
-    FillAdded(*block, oldSize, uFlags);
+    FillAdded(*block, oldSize, uFlags, true);
     if (block->moveable)
     {
         Remember(s, Key(hMem), *block);
@@ -251,7 +252,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
     // A fixed block's handle is its address, so it changes with the move.
     Block moved = std::move(*block);
     s.blocks.erase(Key(hMem));
-    const std::uintptr_t key = Key(moved.storage.get());
+    const std::uintptr_t key = Key(moved.storage.data());
     Block& stored = s.blocks.emplace(key, std::move(moved)).first->second;
     Remember(s, key, stored);
     return AsHandle(key);
@@ -270,7 +271,7 @@ LPVOID WINAPI GlobalLock(HGLOBAL hMem)
     }
     if (block->moveable)
         ++block->lockCount;
-    return block->storage.get();
+    return block->storage.data();
 }
 
 BOOL WINAPI GlobalUnlock(HGLOBAL hMem)
