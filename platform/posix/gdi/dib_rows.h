@@ -17,6 +17,12 @@ namespace posix::gdi
 // colour table are black.
 std::array<std::uint32_t, 256> PaletteTable(const PixelView& view, const DibInfo& info);
 
+// Rows of 32-bit device pixels, a word each: count copies of one value, and count 8-bit
+// indexes through a table.
+void FillRow32(std::uint8_t* out, int count, std::uint32_t raw);
+void IndexRow32(const BYTE* in, std::uint8_t* out, int count,
+                const std::array<std::uint32_t, 256>& table);
+
 // Whether a fast path stores these rows (lines rows from scan line first) into a surface of
 // that depth: the formats are common ones and every row is there.
 bool DibRowsServed(int bitsPerPixel, const DibInfo& info, std::span<const BYTE> bits, int first,
