@@ -72,19 +72,6 @@ void Rgb24Row32(const BYTE* in, std::uint8_t* out, int width)
 
 } // namespace
 
-void FillRow32(std::uint8_t* out, int count, std::uint32_t raw)
-{
-    for (int x = 0; x < count; ++x)
-        std::memcpy(out + 4 * static_cast<std::size_t>(x), &raw, 4);
-}
-
-void IndexRow32(const BYTE* in, std::uint8_t* out, int count,
-                const std::array<std::uint32_t, 256>& table)
-{
-    for (int x = 0; x < count; ++x)
-        std::memcpy(out + 4 * static_cast<std::size_t>(x), &table[in[x]], 4);
-}
-
 std::array<std::uint32_t, 256> PaletteTable(const PixelView& view, const DibInfo& info)
 {
     std::array<std::uint32_t, 256> table{};
