@@ -147,6 +147,9 @@ public:
         first_ = static_cast<std::size_t>(columns[0].x);
         for (const Column& c : columns)
             sourceX_.push_back(static_cast<std::uint32_t>(c.sx));
+        halving_ = columns.size() > 1;
+        for (size_t i = 0; i < columns.size() && halving_; ++i)
+            halving_ = columns[i].sx == columns[0].sx + 2 * static_cast<int>(i);
     }
 
     void operator()(std::uint8_t* out, const std::uint8_t* in)
@@ -161,6 +164,8 @@ public:
         std::uint8_t* span = out + 4 * first_;
         if (in == lastIn_)
             std::memcpy(span, lastSpan_, 4 * sourceX_.size());
+        else if (halving_)
+            EveryOther(span, in + 4 * std::size_t{sourceX_[0]}, sourceX_.size());
         else
             for (std::size_t i = 0; i < sourceX_.size(); ++i)
                 std::memcpy(span + 4 * i, in + 4 * std::size_t{sourceX_[i]}, 4);
@@ -169,8 +174,16 @@ public:
     }
 
 private:
+    // Every other pixel of a row, a loop the compiler vectorises with a fixed stride.
+    static void EveryOther(std::uint8_t* out, const std::uint8_t* in, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            std::memcpy(out + 4 * i, in + 8 * i, 4);
+    }
+
     const std::vector<Column>& columns_;
     bool contiguous_ = false;
+    bool halving_ = false; // source columns two apart, as when halving
     std::size_t first_ = 0;
     std::vector<std::uint32_t> sourceX_;
     const std::uint8_t* lastIn_ = nullptr;
