@@ -574,6 +574,43 @@ TEST(GetDIBits, RunLengthRowsLongerThanARunDecodeBack)
     }
 }
 
+// 24-bit rows into 32-bit bitmaps, for widths below, at and past whole groups of four pixels
+// (the converter takes four at a time) and rows padded by 0 to 3 bytes: every byte exact.
+TEST(CreateDIBitmap, TwentyFourBitRowsOfEveryWidthComeBackExactly)
+{
+    const TrueColorDc dc;
+    for (int width = 1; width <= 9; ++width)
+    {
+        SCOPED_TRACE(width);
+        constexpr int kRows = 2;
+        const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+        Dib dib(40, width, kRows, 24, BI_RGB);
+        dib.EndInfo();
+        std::vector<BYTE> bits(stride * kRows, 0xEE); // padding that must not show
+        std::vector<DWORD> expected;                  // top-down, B,G,R,0
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const BYTE b = static_cast<BYTE>(16 * y + x);
+                const DWORD pixel = (0x80u + b) << 16 | (0x40u + b) << 8 | b;
+                expected.push_back(pixel);
+                BYTE* p = bits.data() + (kRows - 1 - y) * stride + 3 * static_cast<size_t>(x);
+                p[0] = static_cast<BYTE>(pixel);
+                p[1] = static_cast<BYTE>(pixel >> 8);
+                p[2] = static_cast<BYTE>(pixel >> 16);
+            }
+        dib.AppendBits(bits);
+        const UniqueBitmap bitmap(dib.Create(dc.get()));
+        ASSERT_NE(bitmap, nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -kRows, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        std::vector<DWORD> back(expected.size(), 0xCCCCCCCC);
+        ASSERT_EQ(GetDIBits(dc.get(), bitmap.get(), 0, kRows, back.data(), &info, DIB_RGB_COLORS),
+                  kRows);
+        EXPECT_EQ(back, expected);
+    }
+}
+
 // The fourth byte of a 32-bpp pixel is kept by 32-bpp bitmaps, as on Windows: from a DIB, in
 // copies between such bitmaps, and back out to a 32-bpp DIB.
 TEST(GetDIBits, ThirtyTwoBitBitmapsKeepTheUnusedByte)

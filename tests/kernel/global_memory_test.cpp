@@ -39,7 +39,8 @@ bool AllEqual(const BYTE* p, SIZE_T n, BYTE value)
 
 TEST_F(GlobalMemory, MoveableBlockLifecycle)
 {
-    for (const SIZE_T size : {1u, 3u, 40u, 1000u})
+    // 3 MB: storage mapped from the kernel rather than taken from the heap.
+    for (const SIZE_T size : {1u, 3u, 40u, 1000u, 3u << 20})
     {
         HGLOBAL h = GlobalAlloc(GHND, size);
         ASSERT_NE(h, nullptr);
@@ -121,24 +122,32 @@ TEST_F(GlobalMemory, ReAllocKeepsContentsAndZeroesOnlyWhenAsked)
         UINT flags;
         bool zeroed;
     };
-    for (const Case c :
-         {Case{GMEM_MOVEABLE, false}, Case{0, false}, Case{GHND, true}, Case{GMEM_ZEROINIT, true}})
-    {
-        HGLOBAL h = FilledBlock(40, 0xA5);
-        ASSERT_EQ(GlobalReAlloc(h, 1000, c.flags), h) << c.flags;
-        EXPECT_EQ(GlobalSize(h), 1000u);
-        auto* p = static_cast<BYTE*>(GlobalLock(h));
-        EXPECT_TRUE(AllEqual(p, 40, 0xA5)) << c.flags;
-        if (c.zeroed)
-            EXPECT_TRUE(AllEqual(p + 40, 960, 0)) << c.flags;
-        else
-            EXPECT_FALSE(AllEqual(p + 40, 960, 0)) << "added bytes must not look zeroed";
-        GlobalUnlock(h);
+    // Grown into new storage, then shrunk and grown again inside the storage it has, whose
+    // bytes past the shrunk size are no longer as new storage came.
+    for (const SIZE_T size : {SIZE_T{1000}, SIZE_T{3} << 20})
+        for (const Case c : {Case{GMEM_MOVEABLE, false}, Case{0, false}, Case{GHND, true},
+                             Case{GMEM_ZEROINIT, true}})
+        {
+            HGLOBAL h = FilledBlock(40, 0xA5);
+            for (const SIZE_T kept : {SIZE_T{40}, SIZE_T{3}})
+            {
+                ASSERT_EQ(GlobalReAlloc(h, size, c.flags), h) << c.flags;
+                EXPECT_EQ(GlobalSize(h), size);
+                auto* p = static_cast<BYTE*>(GlobalLock(h));
+                EXPECT_TRUE(AllEqual(p, kept, 0xA5)) << c.flags;
+                if (c.zeroed)
+                    EXPECT_TRUE(AllEqual(p + kept, size - kept, 0)) << c.flags << " " << size;
+                else
+                    EXPECT_FALSE(AllEqual(p + kept, size - kept, 0))
+                        << "added bytes must not look zeroed";
+                std::memset(p + kept, 0x5A, size - kept);
+                GlobalUnlock(h);
 
-        ASSERT_EQ(GlobalReAlloc(h, 3, c.flags), h);
-        EXPECT_EQ(GlobalSize(h), 3u);
-        GlobalFree(h);
-    }
+                ASSERT_EQ(GlobalReAlloc(h, 3, c.flags), h);
+                EXPECT_EQ(GlobalSize(h), 3u);
+            }
+            GlobalFree(h);
+        }
 }
 
 TEST_F(GlobalMemory, ReAllocToAndFromZeroSize)

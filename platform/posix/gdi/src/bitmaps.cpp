@@ -30,10 +30,7 @@ HBITMAP NewBitmap(int width, int height, int bitsPerPixel)
 {
     BitmapObject bitmap;
     if (!MakeSurface(bitmap.surface, width, height, bitsPerPixel))
-    {
-        SetError(kErrorInvalidParameter);
         return nullptr;
-    }
     return static_cast<HBITMAP>(Insert(std::move(bitmap)));
 }
 

@@ -123,6 +123,73 @@ bool CopyRows(const DcSurface& dst, const Edge& dx, const Edge& dy, const DcSurf
     return true;
 }
 
+// A destination column of a stretched copy and the source column it shows.
+struct Column
+{
+    int x;
+    int sx;
+};
+
+// Stretched rows between two distinct 32-bit surfaces of one format. When the columns are
+// consecutive and ascending in the destination, as in any unmirrored stretch, a row is a
+// tight loop over a table of source columns, and a row showing the same source row as the
+// row before is a copy of that row's span.
+class RowCopy32
+{
+public:
+    explicit RowCopy32(const std::vector<Column>& columns) : columns_(columns)
+    {
+        contiguous_ = !columns.empty();
+        for (size_t i = 0; i < columns.size() && contiguous_; ++i)
+            contiguous_ = columns[i].x == columns[0].x + static_cast<int>(i);
+        if (!contiguous_)
+            return;
+        first_ = static_cast<std::size_t>(columns[0].x);
+        for (const Column& c : columns)
+            sourceX_.push_back(static_cast<std::uint32_t>(c.sx));
+        halving_ = columns.size() > 1;
+        for (size_t i = 0; i < columns.size() && halving_; ++i)
+            halving_ = columns[i].sx == columns[0].sx + 2 * static_cast<int>(i);
+    }
+
+    void operator()(std::uint8_t* out, const std::uint8_t* in)
+    {
+        if (!contiguous_)
+        {
+            for (const Column& c : columns_)
+                std::memcpy(out + 4 * static_cast<std::size_t>(c.x),
+                            in + 4 * static_cast<std::size_t>(c.sx), 4);
+            return;
+        }
+        std::uint8_t* span = out + 4 * first_;
+        if (in == lastIn_)
+            std::memcpy(span, lastSpan_, 4 * sourceX_.size());
+        else if (halving_)
+            EveryOther(span, in + 4 * std::size_t{sourceX_[0]}, sourceX_.size());
+        else
+            for (std::size_t i = 0; i < sourceX_.size(); ++i)
+                std::memcpy(span + 4 * i, in + 4 * std::size_t{sourceX_[i]}, 4);
+        lastIn_ = in;
+        lastSpan_ = span;
+    }
+
+private:
+    // Every other pixel of a row, a loop the compiler vectorises with a fixed stride.
+    static void EveryOther(std::uint8_t* out, const std::uint8_t* in, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            std::memcpy(out + 4 * i, in + 8 * i, 4);
+    }
+
+    const std::vector<Column>& columns_;
+    bool contiguous_ = false;
+    bool halving_ = false; // source columns two apart, as when halving
+    std::size_t first_ = 0;
+    std::vector<std::uint32_t> sourceX_;
+    const std::uint8_t* lastIn_ = nullptr;
+    const std::uint8_t* lastSpan_ = nullptr;
+};
+
 struct Write
 {
     int x;
@@ -161,11 +228,6 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
 
     // The clips are rectangles, so the columns that land inside both are the same on every
     // row: found once, with the changed rectangle's horizontal extent.
-    struct Column
-    {
-        int x;
-        int sx;
-    };
     std::vector<Column> visible;
     RECT changed{dst.clip.right, dst.clip.bottom, dst.clip.left, dst.clip.top};
     for (size_t i = 0; i < columns.size(); ++i)
@@ -185,6 +247,7 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
     // pixel goes straight to its place, with no list of writes as large as the picture.
     const bool sameSurface = dst.view.bits.data() == src.view.bits.data();
     const bool plain32 = convert.Identity() && dst.view.bitsPerPixel == 32 && !sameSurface;
+    RowCopy32 rowCopy(visible);
     std::vector<Write> writes;
     bool wrote = false;
     for (size_t j = 0; j < rows.size() && !visible.empty(); ++j)
@@ -197,15 +260,8 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
             syv >= src.clip.bottom)
             continue;
         if (plain32)
-        {
-            std::uint8_t* out =
-                dst.view.bits.data() + static_cast<std::size_t>(y) * dst.view.stride;
-            const std::uint8_t* in =
-                src.view.bits.data() + static_cast<std::size_t>(syv) * src.view.stride;
-            for (const Column& c : visible)
-                std::memcpy(out + 4 * static_cast<std::size_t>(c.x),
-                            in + 4 * static_cast<std::size_t>(c.sx), 4);
-        }
+            rowCopy(dst.view.bits.data() + static_cast<std::size_t>(y) * dst.view.stride,
+                    src.view.bits.data() + static_cast<std::size_t>(syv) * src.view.stride);
         else
             for (const Column& c : visible)
             {

@@ -23,12 +23,16 @@ void PutRaw(std::uint8_t* row, int bytes, int x, std::uint32_t raw)
         p[i] = static_cast<std::uint8_t>(raw >> (8 * i));
 }
 
-// One row of palette indexes through the table; 32-bit rows, the common case, a word at a
-// time (the layout is little-endian, as the surface's).
+// One row of palette indexes through the table.
 template <int kBits>
 void PaletteRow(const BYTE* in, std::uint8_t* out, int bytes, int width,
                 const std::array<std::uint32_t, 256>& table)
 {
+    if (kBits == 8 && bytes == 4)
+    {
+        IndexRow32(in, out, width, table);
+        return;
+    }
     constexpr int kPerByte = 8 / kBits;
     constexpr unsigned kMask = (1u << kBits) - 1;
     for (int x = 0; x < width; ++x)
@@ -38,6 +42,31 @@ void PaletteRow(const BYTE* in, std::uint8_t* out, int bytes, int width,
             std::memcpy(out + 4 * static_cast<std::size_t>(x), &table[index], 4);
         else
             PutRaw(out, bytes, x, table[index]);
+    }
+}
+
+// B,G,R pixels to B,G,R,0 words. Four pixels are three whole words of the DIB row, taken
+// apart with shifts; the row's last pixels byte by byte, so nothing past the row is read.
+void Rgb24Row32(const BYTE* in, std::uint8_t* out, int width)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4)
+    {
+        std::uint32_t w[3];
+        std::memcpy(w, in + 3 * static_cast<std::size_t>(x), sizeof w);
+        const std::uint32_t raw[4] = {
+            w[0] & 0xFFFFFF,
+            (w[0] >> 24) | ((w[1] & 0xFFFF) << 8),
+            (w[1] >> 16) | ((w[2] & 0xFF) << 16),
+            w[2] >> 8,
+        };
+        std::memcpy(out + 4 * static_cast<std::size_t>(x), raw, sizeof raw);
+    }
+    for (; x < width; ++x)
+    {
+        const BYTE* p = in + 3 * static_cast<std::size_t>(x);
+        const std::uint32_t raw = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+        std::memcpy(out + 4 * static_cast<std::size_t>(x), &raw, 4);
     }
 }
 
@@ -113,20 +142,14 @@ void StoreDibRows(Surface& surface, const DibInfo& info, std::span<const BYTE> b
             PaletteRow<1>(in, out, bytes, width, table);
             break;
         case 24:
-            for (int x = 0; x < width; ++x)
-            {
-                const BYTE* p = in + 3 * x;
-                if (rgbToRgb)
+            if (rgbToRgb)
+                Rgb24Row32(in, out, width);
+            else
+                for (int x = 0; x < width; ++x)
                 {
-                    std::uint8_t* q = out + 4 * x;
-                    q[0] = p[0];
-                    q[1] = p[1];
-                    q[2] = p[2];
-                    q[3] = 0;
-                }
-                else
+                    const BYTE* p = in + 3 * x;
                     PutRaw(out, bytes, x, EncodeColor(view, RGB(p[2], p[1], p[0])));
-            }
+                }
             break;
         default:          // 32, B,G,R,x
             if (rgbToRgb) // the unused byte too, as Windows keeps it

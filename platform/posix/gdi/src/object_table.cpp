@@ -46,16 +46,22 @@ HGDIOBJ Add(Object object, bool stock)
 
 bool MakeSurface(Surface& surface, int width, int height, int bitsPerPixel)
 {
-    if (width <= 0 || height <= 0)
-        return false;
     const long long stride = ((static_cast<long long>(width) * bitsPerPixel + 31) / 32) * 4;
-    if (stride * height > kMaxSurfaceBytes)
+    if (width <= 0 || height <= 0 || stride * height > kMaxSurfaceBytes)
+    {
+        SetError(kErrorInvalidParameter);
         return false;
+    }
+    surface.bits = TryZeroedBytes(static_cast<size_t>(stride * height));
+    if (surface.bits.empty())
+    {
+        SetError(kErrorNotEnoughMemory);
+        return false;
+    }
     surface.width = width;
     surface.height = height;
     surface.bitsPerPixel = bitsPerPixel;
     surface.stride = static_cast<int>(stride);
-    surface.bits = ZeroedBytes(static_cast<size_t>(stride * height));
     return true;
 }
 

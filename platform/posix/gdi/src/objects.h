@@ -25,7 +25,8 @@ struct Surface
     ZeroedBytes bits;
 };
 
-// Allocates a zeroed surface; false when the size is unreasonable.
+// Allocates a zeroed surface; false (error set) when the size is unreasonable or the memory
+// cannot be had.
 bool MakeSurface(Surface& surface, int width, int height, int bitsPerPixel);
 
 struct BitmapObject

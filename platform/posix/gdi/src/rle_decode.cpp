@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 
 namespace posix::gdi
 {
@@ -52,7 +53,9 @@ public:
     void Run(int count, unsigned first, unsigned second)
     {
         const int end = std::min(x + count, width_);
-        if (row_)
+        if (row_ && bytes_ == 4 && first == second && end > x)
+            FillRow32(row_ + 4 * static_cast<std::size_t>(x), end - x, table_[first & 0xFF]);
+        else if (row_)
             for (int at = x; at < end; ++at)
                 Store(at, (at - x) % 2 ? second : first);
         x += count;
@@ -63,6 +66,21 @@ public:
         if (row_ && x < width_)
             Store(x, index);
         ++x;
+    }
+
+    // An absolute run of 8-bit indexes.
+    void PutIndexes(std::span<const BYTE> indexes)
+    {
+        const int count = static_cast<int>(indexes.size());
+        const int end = std::min(x + count, width_);
+        if (!row_ || bytes_ != 4 || end <= x)
+        {
+            for (const BYTE index : indexes)
+                Put(index);
+            return;
+        }
+        IndexRow32(indexes.data(), row_ + 4 * static_cast<std::size_t>(x), end - x, table_);
+        x += count;
     }
 
     // Rows of the surface are selected once per line; null when the line is outside it.
@@ -154,17 +172,15 @@ void DecodeRunLength(const DibInfo& info, std::span<const BYTE> bits, Surface& s
             const int pixels = *value;
             const size_t bytes = four ? (static_cast<size_t>(pixels) + 1) / 2 : pixels;
             const auto run = *reader.Take(std::min(bytes, reader.Remaining()));
-            for (size_t i = 0; i < run.size(); ++i)
-            {
-                if (four)
+            if (!four)
+                target.PutIndexes(run);
+            else
+                for (size_t i = 0; i < run.size(); ++i)
                 {
                     target.Put(run[i] >> 4);
                     if (2 * i + 1 < static_cast<size_t>(pixels))
                         target.Put(run[i] & 0xF);
                 }
-                else
-                    target.Put(run[i]);
-            }
             if (run.size() < bytes || (bytes % 2 && !reader.Skip(1)))
                 return;
             break;

@@ -1,7 +1,10 @@
 // Global memory blocks. A fixed block's handle is its address; a moveable block's handle is a
 // table entry that is never reused, so a stale handle is detected. Bytes a call adds without
 // GMEM_ZEROINIT are filled with a non-zero pattern so that callers relying on zeroes show up.
+// Storage comes zeroed, so GMEM_ZEROINIT costs nothing for new storage.
 #include "winbase.h"
+
+#include "common/zeroed_bytes.h"
 
 #include "kernel/kernel_limits.h"
 #include "reset.h"
@@ -9,23 +12,21 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <unordered_map>
 
 namespace
 {
 
-constexpr std::byte kUninitialisedFill{0xCD};
+constexpr int kUninitialisedFill = 0xCD;
 // Moveable handles: never a heap address (malloc returns 16-byte aligned addresses).
 constexpr std::uintptr_t kHandleBase = 0x1000'0000'0008;
 constexpr std::uintptr_t kHandleStep = 0x10;
 
 struct Block
 {
-    std::unique_ptr<std::byte[]> storage; // null while a moveable block is discarded
-    SIZE_T size = 0;                      // what GlobalSize reports
-    SIZE_T capacity = 0;                  // bytes in storage
+    posix::ZeroedBytes storage; // empty while a moveable block is discarded
+    SIZE_T size = 0;            // what GlobalSize reports
+    SIZE_T capacity = 0;        // bytes in storage
     bool moveable = false;
     bool discardable = false;
     UINT lockCount = 0;
@@ -80,18 +81,19 @@ bool TakeFailure(GlobalState::Injection& injection)
     return true;
 }
 
-std::unique_ptr<std::byte[]> NewStorage(SIZE_T bytes)
+posix::ZeroedBytes NewStorage(SIZE_T bytes)
 {
-    return std::unique_ptr<std::byte[]>(new (std::nothrow) std::byte[std::max<SIZE_T>(bytes, 1)]);
+    return posix::TryZeroedBytes(std::max<SIZE_T>(bytes, 1));
 }
 
-void FillAdded(Block& block, SIZE_T from, UINT flags)
+// Fills the bytes from offset from to the block's size; zeroed is true when they are still
+// as new storage came, zero.
+void FillAdded(Block& block, SIZE_T from, UINT flags, bool zeroed)
 {
-    if (block.size > from)
-        std::memset(
-            block.storage.get() + from,
-            std::to_integer<int>((flags & GMEM_ZEROINIT) ? std::byte{0} : kUninitialisedFill),
-            block.size - from);
+    if (block.size <= from || (zeroed && (flags & GMEM_ZEROINIT)))
+        return;
+    std::memset(block.storage.data() + from, (flags & GMEM_ZEROINIT) ? 0 : kUninitialisedFill,
+                block.size - from);
 }
 
 // The lookups fail with ERROR_INVALID_HANDLE, as every call given a stale handle does.
@@ -124,14 +126,14 @@ std::uintptr_t FindKey(GlobalState& s, LPCVOID p)
 
 void Forget(GlobalState& s, Block& block)
 {
-    if (block.storage)
-        s.handleOfAddress.erase(block.storage.get());
+    if (!block.storage.empty())
+        s.handleOfAddress.erase(block.storage.data());
 }
 
 void Remember(GlobalState& s, std::uintptr_t key, Block& block)
 {
-    if (block.storage)
-        s.handleOfAddress[block.storage.get()] = key;
+    if (!block.storage.empty())
+        s.handleOfAddress[block.storage.data()] = key;
 }
 
 } // namespace
@@ -152,13 +154,13 @@ HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
     if (!block.moveable || block.size > 0)
     {
         block.storage = NewStorage(block.size);
-        if (!block.storage)
+        if (block.storage.empty())
         {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
         }
         block.capacity = std::max<SIZE_T>(block.size, 1);
-        FillAdded(block, 0, uFlags);
+        FillAdded(block, 0, uFlags, true);
     }
     std::uintptr_t key = 0;
     if (block.moveable)
@@ -168,7 +170,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
     }
     else
     {
-        key = Key(block.storage.get());
+        key = Key(block.storage.data());
     }
     Block& stored = s.blocks.emplace(key, std::move(block)).first->second;
     Remember(s, key, stored);
@@ -211,16 +213,16 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
             return nullptr;
         }
         Forget(s, *block);
-        block->storage.reset();
+        block->storage = {};
         block->size = block->capacity = 0;
         return hMem;
     }
     const SIZE_T oldSize = block->size;
     const SIZE_T newSize = Rounded(s, dwBytes);
-    if (newSize <= block->capacity && block->storage)
+    if (newSize <= block->capacity && !block->storage.empty())
     {
         block->size = newSize;
-        FillAdded(*block, oldSize, uFlags);
+        FillAdded(*block, oldSize, uFlags, false);
         return hMem;
     }
     // Growing past the storage moves the bytes: allowed for an unlocked moveable block, and with
@@ -232,17 +234,17 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
         return nullptr;
     }
     auto storage = NewStorage(newSize);
-    if (!storage)
+    if (storage.empty())
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    if (block->storage)
-        std::memcpy(storage.get(), block->storage.get(), std::min(oldSize, newSize));
+    if (!block->storage.empty())
+        std::memcpy(storage.data(), block->storage.data(), std::min(oldSize, newSize));
     Forget(s, *block);
     block->storage = std::move(storage);
     block->size = block->capacity = newSize;
-    FillAdded(*block, oldSize, uFlags);
+    FillAdded(*block, oldSize, uFlags, true);
     if (block->moveable)
     {
         Remember(s, Key(hMem), *block);
@@ -251,7 +253,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
     // A fixed block's handle is its address, so it changes with the move.
     Block moved = std::move(*block);
     s.blocks.erase(Key(hMem));
-    const std::uintptr_t key = Key(moved.storage.get());
+    const std::uintptr_t key = Key(moved.storage.data());
     Block& stored = s.blocks.emplace(key, std::move(moved)).first->second;
     Remember(s, key, stored);
     return AsHandle(key);
@@ -263,14 +265,14 @@ LPVOID WINAPI GlobalLock(HGLOBAL hMem)
     Block* block = FindByHandle(s, hMem);
     if (block == nullptr)
         return nullptr;
-    if (TakeFailure(s.locks) || !block->storage)
+    if (TakeFailure(s.locks) || block->storage.empty())
     {
         SetLastError(ERROR_DISCARDED);
         return nullptr;
     }
     if (block->moveable)
         ++block->lockCount;
-    return block->storage.get();
+    return block->storage.data();
 }
 
 BOOL WINAPI GlobalUnlock(HGLOBAL hMem)
@@ -326,7 +328,7 @@ UINT WINAPI GlobalFlags(HGLOBAL hMem)
     UINT flags = std::min(block.lockCount, GMEM_LOCKCOUNT);
     if (block.discardable)
         flags |= GMEM_DISCARDABLE;
-    if (block.moveable && !block.storage)
+    if (block.moveable && block.storage.empty())
         flags |= GMEM_DISCARDED;
     return flags;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <sys/mman.h>
 #include <vector>
 
@@ -81,5 +82,22 @@ template <typename T> struct ZeroedAllocator
 };
 
 using ZeroedBytes = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
+
+// Zeroed bytes of the given size, or empty when the memory cannot be had.
+inline ZeroedBytes TryZeroedBytes(std::size_t bytes) noexcept
+{
+    try
+    {
+        return ZeroedBytes(bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+    catch (const std::length_error&)
+    {
+        return {};
+    }
+}
 
 } // namespace posix
