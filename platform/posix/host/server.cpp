@@ -48,8 +48,10 @@ using Clock = std::chrono::steady_clock;
 // quarter of the limit, at least kMinConnections).
 constexpr std::size_t kMaxConnections = 128;
 constexpr std::size_t kMinConnections = 4;
-// Clients beyond the connections wait in the kernel's queue rather than being refused.
-constexpr int kListenBacklog = 128;
+// Clients beyond the connections wait in the kernel's queue, which costs no descriptors,
+// rather than being refused. A client opens its next connection before its last one's close
+// has been seen here, so a crowd of n holds up to about 2n.
+constexpr int kListenBacklog = 512;
 constexpr std::size_t kMaxInput = wire::kHeaderSize + wire::kMaxPayload;
 // Work of one pass: connections taken from the listener, requests answered per connection.
 constexpr int kMaxAcceptsPerPass = 8;
