@@ -49,9 +49,10 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMaxConnections = 128;
 constexpr std::size_t kMinConnections = 4;
 // Clients beyond the connections wait in the kernel's queue, which costs no descriptors,
-// rather than being refused. A client opens its next connection before its last one's close
-// has been seen here, so a crowd of n holds up to about 2n.
-constexpr int kListenBacklog = 512;
+// rather than being refused: 64 hold a crowd of 50 (one may have a connection here and its
+// next one queued). A deeper queue serves a crowd in turn and so keeps a lone newcomer
+// waiting for all of it.
+constexpr int kListenBacklog = 64;
 constexpr std::size_t kMaxInput = wire::kHeaderSize + wire::kMaxPayload;
 // Work of one pass: connections taken from the listener, requests answered per connection.
 constexpr int kMaxAcceptsPerPass = 8;
