@@ -28,7 +28,7 @@ rm -f "$out/image.json" "$out/host.jsonl" "$out/startup.jsonl"
 if [ "$smoke" -eq 1 ]; then
     SPLASHWND_DISPLAY=headless "$out/bench/bench_image" --tiny --benchmark_format=json \
         --benchmark_out="$out/image.json" >/dev/null
-    "$python" bench/host.py "$out" --count 5 --clients 2 >"$out/host.jsonl"
+    "$python" bench/host.py "$out" --count 5 --clients 2 --rounds 1 >"$out/host.jsonl"
     "$python" bench/startup.py "$out" . --runs 1 >"$out/startup.jsonl"
 else
     echo "Image library..." >&2

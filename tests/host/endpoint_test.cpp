@@ -388,9 +388,9 @@ TEST_F(HostEndpoint, PeersThatVanishOrNeverReadCostNothing)
     }
     ExpectStillAnswering(20);
     {
-        // Peers that connect and say nothing, more than the target keeps.
+        // Peers that connect and say nothing, more than the target keeps (128).
         std::vector<std::unique_ptr<RawConnection>> idle;
-        for (int i = 0; i < 48; ++i)
+        for (int i = 0; i < 160; ++i)
             idle.push_back(std::make_unique<RawConnection>(TargetPid()));
         ExpectStillAnswering(30);
         EXPECT_NE(FindWindowW(kTargetClass, nullptr), nullptr);

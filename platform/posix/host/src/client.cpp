@@ -22,6 +22,7 @@
 #include <dirent.h>
 #include <memory>
 #include <poll.h>
+#include <random>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -39,7 +40,11 @@ constexpr int kQueryWaitMs = 3000;
 // A posted message is queued in the target's socket; we wait this long for its verdict,
 // then count it as queued (the target reads it when its loop runs again).
 constexpr int kPostVerdictWaitMs = 1000;
-constexpr auto kBusyRetryPause = std::chrono::milliseconds(5);
+// An owner without room is asked again after a pause that starts short and doubles up to
+// the longest; each is drawn from the upper half of its range, so that a crowd refused at
+// once does not come back at once.
+constexpr auto kFirstRetryPause = std::chrono::microseconds(100);
+constexpr auto kLongestRetryPause = std::chrono::microseconds(5000);
 
 class Deadline
 {
@@ -61,6 +66,28 @@ public:
 private:
     bool unlimited_;
     Clock::time_point end_;
+};
+
+class RetryPause
+{
+public:
+    std::chrono::microseconds Next()
+    {
+        // Seeded at the first pause, which most requests never take: processes forked from
+        // one parent must not pause alike.
+        if (!random_)
+            random_.emplace(
+                static_cast<std::uint_fast32_t>(::getpid()) * 2654435761u ^
+                static_cast<std::uint_fast32_t>(Clock::now().time_since_epoch().count()));
+        const auto range = range_;
+        range_ = std::min(range_ * 2, kLongestRetryPause);
+        std::uniform_int_distribution<long long> pick(range.count() / 2, range.count());
+        return std::chrono::microseconds(pick(*random_));
+    }
+
+private:
+    std::optional<std::minstd_rand> random_;
+    std::chrono::microseconds range_ = kFirstRetryPause;
 };
 
 enum class Outcome
@@ -236,6 +263,7 @@ Outcome Ask(pid_t pid, const wire::Request& request, wire::Kind kind, int timeou
         return Outcome::Unreachable;
     const Deadline deadline(timeoutMs);
     const auto bytes = wire::Encode(request);
+    RetryPause pause;
     for (;;)
     {
         UniqueFd fd;
@@ -250,7 +278,7 @@ Outcome Ask(pid_t pid, const wire::Request& request, wire::Kind kind, int timeou
         }
         if (deadline.Passed())
             return Outcome::NoRoom;
-        std::this_thread::sleep_for(kBusyRetryPause);
+        std::this_thread::sleep_for(pause.Next());
     }
 }
 
@@ -404,6 +432,7 @@ HWND FindRemote(LPCWSTR className, LPCWSTR windowName)
               [](const FindQuery& a, const FindQuery& b) { return a.pid < b.pid; });
     const auto request = wire::Encode(wire::Request(std::move(f)));
     const Deadline deadline(kQueryWaitMs);
+    RetryPause pause;
     for (;;)
     {
         bool waitingForRoom = false;
@@ -426,10 +455,11 @@ HWND FindRemote(LPCWSTR className, LPCWSTR windowName)
         const std::size_t asked = fds.size();
         for (const int serving : ServingDescriptors())
             fds.push_back({serving, POLLIN, 0});
-        const int pauseMs = static_cast<int>(kBusyRetryPause.count());
-        const int left = deadline.Remaining();
-        const int n =
-            ::poll(fds.data(), fds.size(), waitingForRoom ? std::min(left, pauseMs) : left);
+        const std::chrono::microseconds left = std::chrono::milliseconds(deadline.Remaining());
+        const auto wait = waitingForRoom ? std::min(pause.Next(), left) : left;
+        const auto seconds = std::chrono::floor<std::chrono::seconds>(wait);
+        const timespec timeout{seconds.count(), std::chrono::nanoseconds(wait - seconds).count()};
+        const int n = ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
         if (n < 0 && errno != EINTR)
             break;
         for (std::size_t i = 0; n > 0 && i < fds.size(); ++i)

@@ -31,6 +31,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -43,8 +44,15 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kMaxConnections = 32;
-constexpr int kListenBacklog = 16;
+// Enough for a crowd of hosts without a refusal; a lower descriptor limit lowers it (a
+// quarter of the limit, at least kMinConnections).
+constexpr std::size_t kMaxConnections = 128;
+constexpr std::size_t kMinConnections = 4;
+// Clients beyond the connections wait in the kernel's queue, which costs no descriptors,
+// rather than being refused: 64 hold a crowd of 50 (one may have a connection here and its
+// next one queued). A deeper queue serves a crowd in turn and so keeps a lone newcomer
+// waiting for all of it.
+constexpr int kListenBacklog = 64;
 constexpr std::size_t kMaxInput = wire::kHeaderSize + wire::kMaxPayload;
 // Work of one pass: connections taken from the listener, requests answered per connection.
 constexpr int kMaxAcceptsPerPass = 8;
@@ -65,6 +73,7 @@ struct Connection
     Clock::time_point opened;
     std::vector<std::byte> input;
     bool peerClosed = false;
+    bool readDry = false;    // the last read took all there was: peerClosed was current then
     bool delivering = false; // its request is in a window procedure now
     bool queued = false;     // input may hold whole requests not handled yet
 };
@@ -76,6 +85,8 @@ struct Server
     UniqueFd wake; // readable while connections are queued for the message loop
     std::string path;
     std::map<int, std::unique_ptr<Connection>> connections;
+    std::size_t maxConnections = kMaxConnections;
+    uid_t uid = 0; // peers must be of this user
     bool forkHandlerInstalled = false;
     bool reportedFailure = false;
 
@@ -97,7 +108,15 @@ bool SameUser(int fd)
     ucred cred{};
     socklen_t len = sizeof cred;
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred &&
-           cred.uid == ::geteuid();
+           cred.uid == TheServer().uid;
+}
+
+std::size_t ConnectionLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMaxConnections;
+    return std::clamp<std::size_t>(limit.rlim_cur / 4, kMinConnections, kMaxConnections);
 }
 
 Connection* FindConnection(int fd)
@@ -127,11 +146,12 @@ void DrainWake()
         const ssize_t n = ::read(fd, &count, sizeof count);
 }
 
-// A sender whose timeout passed has closed its side; its request is dropped unhandled.
-bool PeerHasClosed(const Connection& c)
+// A sender whose timeout passed has closed its side; its request is dropped unhandled. A
+// socket read dry a moment ago needs no second look.
+bool PeerHasClosed(const Connection& c, bool justRead)
 {
-    if (c.peerClosed)
-        return true;
+    if (c.peerClosed || (justRead && c.readDry))
+        return c.peerClosed;
     pollfd p{c.fd.Get(), POLLRDHUP, 0};
     return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
@@ -179,6 +199,7 @@ wire::Reply Handle(const wire::Request& request)
 // Reads what has arrived, without blocking. False when the connection must go.
 bool ReadInput(Connection& c)
 {
+    c.readDry = false;
     while (c.input.size() < kMaxInput && !c.peerClosed)
     {
         std::byte chunk[512];
@@ -191,11 +212,12 @@ bool ReadInput(Connection& c)
         }
         if (n == 0)
         {
-            c.peerClosed = true;
+            c.peerClosed = c.readDry = true;
             return true;
         }
         if (errno == EINTR)
             continue;
+        c.readDry = true;
         return errno == EAGAIN || errno == EWOULDBLOCK;
     }
     return true;
@@ -223,8 +245,9 @@ void WatchConnection(int fd)
 
 // Handles the whole requests at the front of the buffer, at most a pass's worth and, within
 // scope, stopping at the first request that must wait for the message loop. What is left
-// stays queued; the message loop hears of it through the wake descriptor.
-void Advance(int fd, Scope scope)
+// stays queued; the message loop hears of it through the wake descriptor. justRead: its
+// socket was read just before this call.
+void Advance(int fd, Scope scope, bool justRead)
 {
     Connection* c = FindConnection(fd);
     if (c == nullptr || c->delivering)
@@ -257,10 +280,11 @@ void Advance(int fd, Scope scope)
         const auto* m = std::get_if<wire::MessageRequest>(&*request);
         // A sender that gave up (its timeout passed) has closed: like Windows, its message is
         // never handled. A posted message is delivered all the same.
-        if (!(m && m->kind == wire::Kind::Post) && PeerHasClosed(*c))
+        if (!(m && m->kind == wire::Kind::Post) && PeerHasClosed(*c, justRead))
             continue;
         c->delivering = true;
         const wire::Reply reply = Handle(*request);
+        justRead = false; // the handling may have taken long
         c = FindConnection(fd);
         if (c == nullptr)
             return;
@@ -280,7 +304,7 @@ void OnConnectionReady(int fd)
         return loop::Unwatch(fd);
     if (!ReadInput(*c))
         return Drop(fd);
-    Advance(fd, Scope::Everything);
+    Advance(fd, Scope::Everything, true);
 }
 
 // Handles the connections queued for the message loop.
@@ -292,7 +316,7 @@ void OnWake()
         if (c->queued && !c->delivering)
             queued.push_back(fd);
     for (const int fd : queued)
-        Advance(fd, Scope::Everything);
+        Advance(fd, Scope::Everything, false);
 }
 
 // Closing over unread bytes would reset the connection and lose the reply: take what the
@@ -309,48 +333,39 @@ void RefuseBusy(int fd)
 // Room for one more connection: an idle one goes (no whole request sent, not being served),
 // the oldest first. For a newcomer that has sent a whole request any idle one may go; for one
 // that has not, only one idle for kIdleGrace. One that has sent a whole request stays until
-// it is answered.
+// it is answered: each candidate is read before it goes.
 bool MakeRoom(bool forRequest)
 {
     auto& connections = TheServer().connections;
     const auto now = Clock::now();
-    int oldest = -1;
-    Clock::time_point oldestOpened{};
-    std::vector<int> broken;
-    for (auto& [fd, c] : connections)
+    std::vector<std::pair<Clock::time_point, int>> idle;
+    for (const auto& [fd, c] : connections)
+        if (!c->delivering && !c->queued && (forRequest || now - c->opened >= kIdleGrace))
+            idle.emplace_back(c->opened, fd);
+    std::sort(idle.begin(), idle.end());
+    for (const auto& [opened, fd] : idle)
     {
-        if (c->delivering || c->queued || (!forRequest && now - c->opened < kIdleGrace))
-            continue;
-        if (!ReadInput(*c))
+        Connection& c = *connections.at(fd);
+        if (!ReadInput(c))
         {
-            broken.push_back(fd);
-            continue;
+            Drop(fd);
+            return true;
         }
-        if (HasWholeRequest(*c))
+        if (HasWholeRequest(c))
         {
-            c->queued = true;
+            c.queued = true;
             SignalWake();
             continue;
         }
-        if (oldest < 0 || c->opened < oldestOpened)
-        {
-            oldest = fd;
-            oldestOpened = c->opened;
-        }
-    }
-    for (const int fd : broken)
+        // Nothing of it was handled: told BUSY, it may ask again.
+        RefuseBusy(fd);
         Drop(fd);
-    if (!broken.empty())
         return true;
-    if (oldest < 0)
-        return false;
-    // Nothing of it was handled: told BUSY, it may ask again.
-    RefuseBusy(oldest);
-    Drop(oldest);
-    return true;
+    }
+    return false;
 }
 
-void OnListenerReady()
+void OnListenerReady(Scope scope)
 {
     Server& server = TheServer();
     for (int accepted = 0; accepted < kMaxAcceptsPerPass; ++accepted)
@@ -365,20 +380,17 @@ void OnListenerReady()
         c->fd = std::move(fd);
         c->opened = Clock::now();
         const int raw = c->fd.Get();
-        if (server.connections.size() >= kMaxConnections &&
-            !(ReadInput(*c) && MakeRoom(HasWholeRequest(*c))))
+        // A client writes its request right after connecting, so it is usually here already:
+        // read now, it is served without another turn of the loop.
+        if (!ReadInput(*c))
+            continue;
+        if (server.connections.size() >= server.maxConnections && !MakeRoom(HasWholeRequest(*c)))
         {
             RefuseBusy(raw);
             continue;
         }
-        // What was read to judge it is in its buffer now, no longer in its socket.
-        const bool hasRequest = HasWholeRequest(*c);
-        c->queued = hasRequest;
         server.connections.emplace(raw, std::move(c));
-        if (hasRequest)
-            SignalWake();
-        else
-            WatchConnection(raw);
+        Advance(raw, scope, true);
     }
 }
 
@@ -418,7 +430,7 @@ void SleepServing(Clock::time_point deadline)
                 continue;
             if (p.fd == TheServer().listener.Get())
             {
-                OnListenerReady();
+                OnListenerReady(Scope::NoApplicationCode);
                 continue;
             }
             Connection* c = FindConnection(p.fd);
@@ -429,7 +441,7 @@ void SleepServing(Clock::time_point deadline)
                 Drop(p.fd);
                 continue;
             }
-            Advance(p.fd, Scope::NoApplicationCode);
+            Advance(p.fd, Scope::NoApplicationCode, true);
         }
     }
 }
@@ -491,11 +503,13 @@ bool Listen(Server& server)
         return ReportFailure(Quoted(path) + ": " + std::strerror(saved));
     }
     server.pid = pid;
+    server.uid = ::geteuid();
+    server.maxConnections = ConnectionLimit();
     server.path = path;
     server.listener = std::move(fd);
     server.wake = std::move(wake);
     RemoveSocketOnTermination(path);
-    loop::Watch(server.listener.Get(), POLLIN, [](short) { OnListenerReady(); });
+    loop::Watch(server.listener.Get(), POLLIN, [](short) { OnListenerReady(Scope::Everything); });
     loop::Watch(server.wake.Get(), POLLIN, [](short) { OnWake(); });
     kernel::SetSleepWaiter(SleepServing);
     return true;
@@ -528,7 +542,7 @@ std::vector<int> ServingDescriptors()
 void ServeReady(int fd, short)
 {
     if (fd == TheServer().listener.Get())
-        OnListenerReady();
+        OnListenerReady(Scope::Everything);
     else if (fd == TheServer().wake.Get())
         OnWake();
     else
