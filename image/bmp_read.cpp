@@ -4,6 +4,7 @@
 // before anything is copied out or handed to CreateDIBitmap.
 #include "dibapi.h"
 #include "global_block.h"
+#include "row_bytes.h"
 
 #include "byte_reader.h"
 
@@ -195,8 +196,7 @@ LPCTSTR CheckPixelData(std::span<const BYTE> data, const InfoFields& fields, con
     if (fields.nCompression != BI_RGB && fields.nCompression != BI_BITFIELDS)
         return fields.nSizeImage <= bits.size() ? nullptr : szTruncated;
 
-    const std::uint64_t nRowBits = Magnitude(fields.nWidth) * fields.nBitCount;
-    const std::uint64_t nStride = (nRowBits + 31) / 32 * 4;
+    const std::uint64_t nStride = image::DibRowBytes(Magnitude(fields.nWidth), fields.nBitCount);
     if (nStride != 0 && nLines > bits.size() / nStride)
         return szTruncated;
     return nullptr;

@@ -7,6 +7,7 @@
 #include "dibapi.h"
 #include "locked_block.h"
 #include "palette_select.h"
+#include "row_bytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,14 +46,14 @@ std::optional<Layout> LayoutOf(const BITMAPINFO& bmi, int nWidth, int nHeight)
     const DWORD entries = LOWORD(GetBmpColorCount(bmi));
     const std::uint64_t width = static_cast<std::uint64_t>(std::abs(std::int64_t{nWidth}));
     const std::uint64_t height = static_cast<std::uint64_t>(std::abs(std::int64_t{nHeight}));
-    const std::uint64_t image = 4 * height * ((bitCount * width + 31) / 32);
+    const std::uint64_t pixels = image::DibRowBytes(width, bitCount) * height;
     const std::uint64_t tableRoom =
         4 * std::uint64_t{std::max(entries, PlatformTableEntries(bitCount))};
     const std::uint64_t block =
-        std::max<std::uint64_t>(kHeaderSize + tableRoom + 2 * image, kSmallestBlock);
+        std::max<std::uint64_t>(kHeaderSize + tableRoom + 2 * pixels, kSmallestBlock);
     if (block > kLargestBlock)
         return std::nullopt;
-    return Layout{entries, static_cast<SIZE_T>(tableRoom), static_cast<SIZE_T>(image),
+    return Layout{entries, static_cast<SIZE_T>(tableRoom), static_cast<SIZE_T>(pixels),
                   static_cast<SIZE_T>(block)};
 }
 

@@ -4,6 +4,7 @@
 #include "dibapi.h"
 #include "global_block.h"
 #include "locked_block.h"
+#include "row_bytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,7 +29,7 @@ std::uint64_t UncompressedSize(const BITMAPINFOHEADER& header)
     const std::uint64_t width = static_cast<std::uint64_t>(std::abs(std::int64_t{header.biWidth}));
     const std::uint64_t height =
         static_cast<std::uint64_t>(std::abs(std::int64_t{header.biHeight}));
-    return (width * header.biBitCount + 31) / 32 * 4 * height;
+    return image::DibRowBytes(width, header.biBitCount) * height;
 }
 
 // Whether a block of nBlockSize bytes holds the header, colour table and pixels its header

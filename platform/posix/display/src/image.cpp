@@ -1,6 +1,8 @@
 // Window and screen images: allocation, and row spans copied between images of one format.
 #include "image.h"
 
+#include "display/pixel_format.h"
+
 #include <cstring>
 #include <new>
 
@@ -39,7 +41,8 @@ bool MakeImage(Framebuffer& image, int width, int height, int bitsPerPixel)
 {
     if (width <= 0 || height <= 0)
         return false;
-    const long long stride = ((static_cast<long long>(width) * bitsPerPixel + 31) / 32) * 4;
+    const auto stride = static_cast<long long>(
+        RowStride(static_cast<std::size_t>(width), static_cast<std::size_t>(bitsPerPixel)));
     if (stride * height > kMaxImageBytes)
         return false;
     try

@@ -3,6 +3,7 @@
 // and the sizing call that completes a header. 1, 4 and
 // 8 bpp use the standard tables, whatever palette the DC holds, as Windows does.
 #include "dc_surface.h"
+#include "display/pixel_format.h"
 #include "objects.h"
 #include "pixels.h"
 #include "rle_encode.h"
@@ -19,11 +20,6 @@ namespace
 {
 
 constexpr size_t kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
-
-size_t StrideOf(LONG width, int bitCount)
-{
-    return ((static_cast<size_t>(width) * static_cast<size_t>(bitCount) + 31) / 32) * 4;
-}
 
 bool IsDepth(int bits)
 {
@@ -180,8 +176,10 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
         // 16 (5-6-5, as Windows display drivers report it) and 32 bpp come as bit fields.
         header.biCompression =
             surface.bitsPerPixel >= 16 && surface.bitsPerPixel != 24 ? BI_BITFIELDS : BI_RGB;
-        header.biSizeImage =
-            static_cast<DWORD>(StrideOf(surface.width, surface.bitsPerPixel) * surface.height);
+        header.biSizeImage = static_cast<DWORD>(
+            posix::display::RowStride(static_cast<size_t>(surface.width),
+                                      static_cast<size_t>(surface.bitsPerPixel)) *
+            surface.height);
         header.biXPelsPerMeter = 0;
         header.biYPelsPerMeter = 0;
         header.biClrUsed = 0;
@@ -201,7 +199,8 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     }
     const LONG width = header.biWidth;
     const LONG height = std::abs(header.biHeight);
-    const size_t stride = StrideOf(width, bitCount);
+    const size_t stride =
+        posix::display::RowStride(static_cast<size_t>(width), static_cast<size_t>(bitCount));
 
     // The colour table (or the masks of a 40-byte header) sits right after biSize bytes.
     std::span<const COLORREF> table;

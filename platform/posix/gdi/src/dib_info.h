@@ -4,6 +4,8 @@
 
 #include "windows.h"
 
+#include "display/pixel_format.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -25,7 +27,10 @@ struct DibInfo
     std::vector<COLORREF> colors;
     size_t infoBytes = 0; // header, masks of a 40-byte header, colour table
 
-    size_t Stride() const { return ((static_cast<size_t>(width) * bitCount + 31) / 32) * 4; }
+    size_t Stride() const
+    {
+        return display::RowStride(static_cast<size_t>(width), static_cast<size_t>(bitCount));
+    }
     bool RunLength() const { return compression == BI_RLE8 || compression == BI_RLE4; }
 };
 

@@ -1,4 +1,5 @@
 // The GDI handle table, failure injection and object counts.
+#include "display/pixel_format.h"
 #include "gdi_limits.h"
 #include "objects.h"
 #include "test_gdi.h"
@@ -46,7 +47,10 @@ HGDIOBJ Add(Object object, bool stock)
 
 bool MakeSurface(Surface& surface, int width, int height, int bitsPerPixel)
 {
-    const long long stride = ((static_cast<long long>(width) * bitsPerPixel + 31) / 32) * 4;
+    const long long stride =
+        width > 0 ? static_cast<long long>(display::RowStride(static_cast<size_t>(width),
+                                                              static_cast<size_t>(bitsPerPixel)))
+                  : 0;
     if (width <= 0 || height <= 0 || stride * height > kMaxSurfaceBytes)
     {
         SetError(kErrorInvalidParameter);

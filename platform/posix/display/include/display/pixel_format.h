@@ -12,6 +12,12 @@
 namespace posix::display
 {
 
+// Bytes in one row of pixels: rows are padded to 4 bytes, in device bitmaps as in DIBs.
+constexpr std::size_t RowStride(std::size_t width, std::size_t bitsPerPixel)
+{
+    return (width * bitsPerPixel + 31) / 32 * 4;
+}
+
 // The raw value of pixel x of a row.
 inline std::uint32_t ReadPixel(const std::uint8_t* row, int x, int bitsPerPixel)
 {

@@ -6,6 +6,7 @@
 #include "common/diagnostic.h"
 #include "image.h"
 #include "screenshot.h"
+#include "display/pixel_format.h"
 #include "display/system_palette.h"
 
 #include <algorithm>
@@ -25,7 +26,8 @@ HeadlessBackend::HeadlessBackend(const ScreenMode& mode)
     screen_.width = mode.width;
     screen_.height = mode.height;
     screen_.bitsPerPixel = mode.bitsPerPixel;
-    screen_.stride = ((mode.width * mode.bitsPerPixel + 31) / 32) * 4;
+    screen_.stride = static_cast<int>(RowStride(static_cast<std::size_t>(mode.width),
+                                                static_cast<std::size_t>(mode.bitsPerPixel)));
     screen_.bits.assign(static_cast<std::size_t>(screen_.stride) * mode.height, 0);
     screen_.systemPalette = DefaultSystemPalette(mode.bitsPerPixel);
     eventFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
