@@ -69,8 +69,14 @@ class BuiltInPicture(WineProgramTest):
     def test_the_splash_is_the_only_window_on_the_screen(self):
         expected = read_bmp(splash_bmp())
         program = self.run_program(settings_text("0")).wait_ready()
-        # The hidden main frame never appears: one window, the picture's size.
-        windows = viewable_windows(os.path.basename(program.exe))
+        # The hidden main frame never appears: one window, the picture's size. Wine maps its X
+        # windows after the program's own calls return, so the first viewable ones are awaited.
+        instance = os.path.basename(program.exe)
+        deadline = time.monotonic() + 10
+        windows = viewable_windows(instance)
+        while not windows and time.monotonic() < deadline:
+            time.sleep(0.05)
+            windows = viewable_windows(instance)
         self.assertEqual([w[:2] for w in windows], [(len(expected[0]), len(expected))],
                          f"viewable windows (width, height, x, y): {windows}")
         program.ctl("close")
