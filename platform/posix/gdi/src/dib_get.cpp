@@ -3,6 +3,7 @@
 // and the sizing call that completes a header. 1, 4 and
 // 8 bpp use the standard tables, whatever palette the DC holds, as Windows does.
 #include "dc_surface.h"
+#include "test_gdi.h"
 #include "display/pixel_format.h"
 #include "objects.h"
 #include "pixels.h"
@@ -20,6 +21,21 @@ namespace
 {
 
 constexpr size_t kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
+
+// Uncompressed sizing calls still to report biSizeImage 0 (test interface).
+int& UnsizedSizings()
+{
+    static int count = 0;
+    return count;
+}
+
+bool TakeUnsizedSizing()
+{
+    if (UnsizedSizings() <= 0)
+        return false;
+    --UnsizedSizings();
+    return true;
+}
 
 bool IsDepth(int bits)
 {
@@ -245,7 +261,11 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
         return RunLengthBits(header, view, encode, start, cLines, lpvBits);
     header.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(height));
     if (!lpvBits)
+    {
+        if (TakeUnsizedSizing())
+            header.biSizeImage = 0; // Win32 allows it for uncompressed DIBs
         return 1;
+    }
 
     if (start >= static_cast<UINT>(height))
         return 0;
@@ -264,3 +284,13 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     }
     return static_cast<int>(lines);
 }
+
+namespace posixtest
+{
+
+void ReportNoSizeInNextSizings(int count)
+{
+    UnsizedSizings() = count;
+}
+
+} // namespace posixtest
