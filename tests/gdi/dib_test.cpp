@@ -612,6 +612,45 @@ TEST(CreateDIBitmap, IndexesPastAShortColourTableShowBlackOnEveryPath)
             }
 }
 
+TEST(CreateDIBitmap, NoPlanesRefusesUncompressedDibsOnly)
+{
+    const TrueColorDc dc;
+    struct Case
+    {
+        WORD bitCount;
+        DWORD compression;
+        WORD planes;
+        bool made;
+    };
+    const Case cases[] = {
+        {8, BI_RGB, 0, false}, {24, BI_RGB, 0, false}, {32, BI_BITFIELDS, 0, false},
+        {8, BI_RLE8, 0, true}, {4, BI_RLE4, 0, true},  {24, BI_RGB, 2, true},
+        {8, BI_RLE8, 2, true}, {8, BI_RGB, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bitCount << " bits, compression " << c.compression
+                                        << ", " << c.planes << " planes");
+        Dib dib(40, 2, 1, c.bitCount, c.compression);
+        dib.Header().biPlanes = c.planes;
+        if (c.compression == BI_BITFIELDS)
+            for (const DWORD mask : {0xFF0000u, 0x00FF00u, 0x0000FFu})
+                dib.Append32(mask);
+        for (int i = 0; c.bitCount <= 8 && i < (1 << c.bitCount); ++i)
+            dib.AppendColor(Entry(i));
+        dib.EndInfo();
+        if (c.compression == BI_RLE8 || c.compression == BI_RLE4)
+            dib.AppendBits({0x02, 0x11, 0x00, 0x01});
+        else
+            dib.AppendBits(std::vector<BYTE>(8, 0x11));
+        SetLastError(0);
+        const UniqueBitmap bitmap(dib.Create(dc.get()));
+        EXPECT_EQ(bitmap != nullptr, c.made);
+        if (!c.made)
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+}
+
 // Rows longer than the longest run a count byte holds: one colour throughout, and no two
 // neighbours alike.
 TEST(GetDIBits, RunLengthRowsLongerThanARunDecodeBack)
