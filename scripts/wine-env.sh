@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command in a throwaway Wine environment: a private prefix in a temporary folder and an
-# Xvfb screen (1024x768x24) on a free display, both ended when the command ends.
+# Xvfb screen (1024x768, 24 bits or SPLASHWND_WINE_DEPTH) on a free display, both ended when
+# the command ends.
 #   scripts/wine-env.sh COMMAND [ARGS...]
 #   scripts/wine-env.sh --install     only install what is missing (exit 3: cannot install)
 # Inside, WINEPREFIX, DISPLAY, WINEDEBUG and WINEDLLOVERRIDES are set, and SPLASHWND_WINE_ENV
@@ -62,7 +63,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 # Xvfb picks a free display itself and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/display" \
+Xvfb -displayfd 3 -screen 0 "1024x768x${SPLASHWND_WINE_DEPTH:-24}" -nolisten tcp 3>"$workdir/display" \
     >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 200); do
