@@ -123,6 +123,30 @@ bool CopyRows(const DcSurface& dst, const Edge& dx, const Edge& dy, const DcSurf
     return true;
 }
 
+// A copy of one whole surface onto another of its size and format: the destination comes to
+// share the source's pixels instead of copying them (either takes its own copy when it is
+// next drawn on). False when the copy is not of that kind.
+bool ShareWhole(const DcSurface& dst, const Edge& dx, const Edge& dy, const DcSurface& src,
+                const Edge& sx, const Edge& sy, const PixelConverter& convert)
+{
+    const auto whole = [](const DcSurface& s, const Edge& x, const Edge& y)
+    {
+        const PixelView& v = s.view;
+        return s.storage != nullptr && x.step > 0 && y.step > 0 && x.start + s.origin.x == 0 &&
+               y.start + s.origin.y == 0 && x.count == v.width && y.count == v.height &&
+               s.clip.left == 0 && s.clip.top == 0 && s.clip.right == v.width &&
+               s.clip.bottom == v.height;
+    };
+    if (!convert.Identity() || !whole(dst, dx, dy) || !whole(src, sx, sy) ||
+        dst.view.width != src.view.width || dst.view.height != src.view.height ||
+        dst.view.stride != src.view.stride || dst.storage->size() != src.storage->size())
+        return false;
+    if (dst.storage != src.storage)
+        dst.storage->ShareFrom(*src.storage);
+    PresentChange(dst, RECT{0, 0, dst.view.width, dst.view.height});
+    return true;
+}
+
 // A destination column of a stretched copy and the source column it shows.
 struct Column
 {
@@ -210,10 +234,15 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
         return FALSE;
     DcSurface dst;
     DcSurface src;
-    if (!SurfaceOf(*dstDc, dst) || !SurfaceOf(*srcDc, src))
+    if (!SurfaceOf(*dstDc, dst, Access::Read) || !SurfaceOf(*srcDc, src, Access::Read))
         return TRUE; // a window that is not showing: nothing to draw or read
     if (dx.count == 0 || dy.count == 0 || sx.count == 0 || sy.count == 0)
         return TRUE;
+    if (ShareWhole(dst, dx, dy, src, sx, sy, PixelConverter(dst, *dstDc, src, *srcDc)))
+        return TRUE;
+    // Drawn on for real: the destination's own pixels first, then the source's as they are.
+    if (!SurfaceOf(*dstDc, dst) || !SurfaceOf(*srcDc, src, Access::Read))
+        return FALSE;
     const StretchAxis across =
         AxisOf(dx, sx, src.clip.left - src.origin.x, src.clip.right - src.origin.x, true);
     const StretchAxis down =

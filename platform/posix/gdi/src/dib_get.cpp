@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 using namespace posix::gdi;
 
@@ -205,8 +206,9 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     // The colour table (or the masks of a 40-byte header) sits right after biSize bytes.
     std::span<const COLORREF> table;
     if (bitCount <= 8)
-        table = surface.bitsPerPixel == bitCount && bitCount != 1 ? ViewOf(surface).palette
-                                                                  : StandardTable(bitCount);
+        table = surface.bitsPerPixel == bitCount && bitCount != 1
+                    ? ViewOf(std::as_const(surface)).palette
+                    : StandardTable(bitCount);
     const bool masksAfterHeader = fields && header.biSize == kInfoHeaderSize;
     const size_t extra =
         table.size() * sizeof(RGBQUAD) + (masksAfterHeader ? 3 * sizeof(DWORD) : 0);
@@ -239,7 +241,7 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
         slots[i * 4 + 3] = 0;
     }
     header.biClrUsed = 0;
-    const PixelView view = ViewOf(surface);
+    const PixelView view = ViewOf(std::as_const(surface));
     const DibEncoder encode(view, bitCount, table, masks);
     if (runLength)
         return RunLengthBits(header, view, encode, start, cLines, lpvBits);

@@ -4,16 +4,30 @@
 
 #include "display/pixel_format.h"
 
+#include <utility>
+
 namespace posix::gdi
 {
 
-PixelView ViewOf(Surface& surface)
+PixelView ViewOf(const Surface& surface)
 {
-    PixelView view{surface.bits,         surface.width,  surface.height,
-                   surface.bitsPerPixel, surface.stride, {}};
+    // The span is writable in type only; see the header.
+    const std::span<const std::uint8_t> bits = surface.bits.Readable();
+    PixelView view{{const_cast<std::uint8_t*>(bits.data()), bits.size()},
+                   surface.width,
+                   surface.height,
+                   surface.bitsPerPixel,
+                   surface.stride,
+                   {}};
     if (surface.bitsPerPixel == 4 || surface.bitsPerPixel == 8)
         view.palette = PaletteFor(surface.bitsPerPixel);
     return view;
+}
+
+PixelView ViewOf(Surface& surface)
+{
+    surface.bits.Writable();
+    return ViewOf(std::as_const(surface));
 }
 
 std::uint32_t ReadRaw(const PixelView& view, int x, int y)

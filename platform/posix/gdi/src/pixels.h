@@ -23,7 +23,11 @@ struct PixelView
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 
+// A view for drawing: pixels shared with another surface are copied first (std::bad_alloc
+// when that copy cannot be had).
 PixelView ViewOf(Surface& surface);
+// A view for reading only, which never copies: nothing may be written through it.
+PixelView ViewOf(const Surface& surface);
 
 std::uint32_t ReadRaw(const PixelView& view, int x, int y);
 void WriteRaw(const PixelView& view, int x, int y, std::uint32_t raw);
