@@ -1,7 +1,8 @@
 #include "display/system_palette.h"
 
 #include "display/display.h"
-#include "display/pixel_format.h"
+#include "display/pixel_colors.h"
+#include "display/pixel_rows.h"
 
 #include <array>
 
@@ -73,8 +74,10 @@ std::vector<COLORREF> DefaultSystemPalette(int bitsPerPixel)
 COLORREF PixelColor(const Framebuffer& screen, int x, int y)
 {
     const std::uint8_t* row = screen.bits.data() + static_cast<std::size_t>(y) * screen.stride;
-    return DecodePixel(ReadPixel(row, x, screen.bitsPerPixel), screen.bitsPerPixel,
-                       screen.systemPalette);
+    std::uint32_t raw = 0;
+    RowOpsFor(screen.bitsPerPixel).load(row, x, 1, &raw);
+    ColorCodec::ForDevice(screen.bitsPerPixel, screen.systemPalette).ToColors(&raw, 1, &raw);
+    return ColorOfWord(raw);
 }
 
 } // namespace posix::display
