@@ -1,7 +1,8 @@
-// The 16-colour run-length image reader. The file is read with CFile::Read alone; each row
+// The 16-colour run-length image reader. The file is read with CFile::Read, and a row record
+// longer than what is left of the file is refused before room is taken for it; each row
 // record's units are read within the record, so a unit that reaches past the data reads 0 for
-// every byte it lacks, and decoded values past the row buffer are dropped. Every block is owned by
-// a scope and goes on every way out, an exception's included.
+// every byte it lacks, and decoded values past the row buffer are dropped. Every block is owned
+// by a scope and goes on every way out, an exception's included.
 #include "byte_reader.h"
 #include "dibapi.h"
 #include "locked_block.h"
@@ -114,21 +115,33 @@ bool ReadExactly(CFile* pFile, std::span<BYTE> buffer)
            pFile->Read(buffer.data(), static_cast<UINT>(buffer.size())) == buffer.size();
 }
 
+// Bytes between the file's position and its end.
+ULONGLONG BytesLeft(const CFile* pFile)
+{
+    const ULONGLONG length = pFile->GetLength();
+    const ULONGLONG position = pFile->GetPosition();
+    return length > position ? length - position : 0;
+}
+
 // Reads one row record into the row buffer, through the record block (grown as records need,
 // its slack behind each record's data zeroed); false when the file ends first, the length is
-// negative or the block cannot grow.
-bool ReadRow(CFile* pFile, image::LockedBlock& record, std::span<BYTE> row)
+// negative or the block cannot be had. A length longer than the rest of the file is refused
+// before any room is taken for it.
+bool ReadRow(CFile* pFile, std::optional<image::LockedBlock>& record, std::span<BYTE> row)
 {
     BYTE lengthBytes[4];
     if (!ReadExactly(pFile, lengthBytes))
         return false;
     const auto length = bytes::ByteReader(lengthBytes).S32();
-    if (!length || *length < 0)
+    if (!length || *length < 0 || static_cast<ULONGLONG>(*length) > BytesLeft(pFile))
         return false;
     const auto dataSize = static_cast<SIZE_T>(*length);
-    if (record.Bytes().size() < dataSize + kRecordSlack && !record.Grow(dataSize + kRecordSlack))
+    const SIZE_T needed = dataSize + kRecordSlack;
+    if (!record)
+        record.emplace(needed);
+    if (!record->Ok() || (record->Bytes().size() < needed && !record->Grow(needed)))
         return false;
-    const std::span<BYTE> bytes = record.Bytes().first(dataSize + kRecordSlack);
+    const std::span<BYTE> bytes = record->Bytes().first(needed);
     if (!ReadExactly(pFile, bytes.first(dataSize)))
         return false;
     std::memset(bytes.data() + dataSize, 0, kRecordSlack);
@@ -171,9 +184,7 @@ HBITMAP ReadRle16File(CPalette* pPalette, CFile* pFile, BITMAPINFOHEADER* pHeade
     if (!row.Ok())
         return nullptr;
 
-    image::LockedBlock record(kRecordSlack);
-    if (!record.Ok())
-        return nullptr;
+    std::optional<image::LockedBlock> record; // made for the first row record
     // The first record is the top row, the last row of the bottom-up pixel area.
     for (LONG i = 0; i < height; ++i)
     {

@@ -94,6 +94,8 @@ public:
     int line = 0; // counted from the bottom
 
 private:
+    // Pixels past the row's end are dropped, so the column stops there: x stays in
+    // [0, width] and x + 255 cannot overflow.
     void Advance(int count) { x = std::min(x + count, info_.width); }
 
     const DibInfo& info_;
