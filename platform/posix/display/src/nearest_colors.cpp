@@ -18,13 +18,15 @@ long Distance(std::uint32_t a, std::uint32_t b)
     return dr * dr + dg * dg + db * db;
 }
 
-int Nearest(std::span<const std::uint32_t> words, std::uint32_t word)
+// The first entry of the least distance; words or COLORREFs, as words they are compared.
+template <typename Entry, typename AsWord>
+int Nearest(std::span<const Entry> entries, std::uint32_t word, AsWord asWord)
 {
     int best = -1;
     long bestDistance = 0;
-    for (std::size_t i = 0; i < words.size(); ++i)
+    for (std::size_t i = 0; i < entries.size(); ++i)
     {
-        const long distance = Distance(words[i], word);
+        const long distance = Distance(asWord(entries[i]), word);
         if (distance == 0)
             return static_cast<int>(i);
         if (best < 0 || distance < bestDistance)
@@ -43,9 +45,7 @@ constexpr std::size_t kKeptMaps = 4;
 
 int NearestIndex(std::span<const COLORREF> palette, COLORREF color)
 {
-    std::vector<std::uint32_t> words(palette.size());
-    std::transform(palette.begin(), palette.end(), words.begin(), WordOf);
-    return Nearest(words, WordOf(color));
+    return Nearest(palette, WordOf(color), WordOf);
 }
 
 NearestColors::NearestColors(std::vector<std::uint32_t> words)
@@ -57,7 +57,9 @@ NearestColors::NearestColors(std::vector<std::uint32_t> words)
 
 std::uint32_t NearestColors::Search(std::uint32_t word) const
 {
-    return static_cast<std::uint32_t>(std::max(Nearest(m_words, word), 0));
+    const auto same = [](std::uint32_t w) { return w; };
+    return static_cast<std::uint32_t>(
+        std::max(Nearest(std::span<const std::uint32_t>(m_words), word, same), 0));
 }
 
 std::shared_ptr<NearestColors> NearestColorsFor(const std::vector<std::uint32_t>& words)

@@ -76,6 +76,9 @@ COLORREF PixelColor(const Framebuffer& screen, int x, int y)
     const std::uint8_t* row = screen.bits.data() + static_cast<std::size_t>(y) * screen.stride;
     std::uint32_t raw = 0;
     RowOpsFor(screen.bitsPerPixel).load(row, x, 1, &raw);
+    // Indexes straight through the palette: a codec is made for rows, not for one pixel.
+    if (screen.bitsPerPixel == 4 || screen.bitsPerPixel == 8)
+        return raw < screen.systemPalette.size() ? screen.systemPalette[raw] : RGB(0, 0, 0);
     ColorCodec::ForDevice(screen.bitsPerPixel, screen.systemPalette).ToColors(&raw, 1, &raw);
     return ColorOfWord(raw);
 }
