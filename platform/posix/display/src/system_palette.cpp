@@ -79,7 +79,16 @@ COLORREF PixelColor(const Framebuffer& screen, int x, int y)
     // Indexes straight through the palette: a codec is made for rows, not for one pixel.
     if (screen.bitsPerPixel == 4 || screen.bitsPerPixel == 8)
         return raw < screen.systemPalette.size() ? screen.systemPalette[raw] : RGB(0, 0, 0);
-    ColorCodec::ForDevice(screen.bitsPerPixel, screen.systemPalette).ToColors(&raw, 1, &raw);
+    if (screen.bitsPerPixel == 1)
+        return raw ? RGB(0xFF, 0xFF, 0xFF) : RGB(0, 0, 0);
+    // The true-colour codecs hold no palette: made once.
+    static const ColorCodec s_codec16 = ColorCodec::ForDevice(16, {});
+    static const ColorCodec s_codec24 = ColorCodec::ForDevice(24, {});
+    static const ColorCodec s_codec32 = ColorCodec::ForDevice(32, {});
+    const ColorCodec& codec = screen.bitsPerPixel == 16   ? s_codec16
+                              : screen.bitsPerPixel == 24 ? s_codec24
+                                                          : s_codec32;
+    codec.ToColors(&raw, 1, &raw);
     return ColorOfWord(raw);
 }
 
