@@ -1,5 +1,5 @@
-// The endpoint's bounds: its work per pass of the message loop, its accept queue and a low
-// descriptor limit.
+// The endpoint's bounds: its work per pass of the message loop, its accept queue, a low
+// descriptor limit, and the sockets that killed processes leave behind.
 #include "host_test_support.h"
 
 #include "host/host.h"
@@ -16,6 +16,7 @@
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace
 {
@@ -326,6 +327,109 @@ TEST(HostEndpointDescriptors, ANewcomerWithARequestDisplacesAYoungIdlePeer)
     EXPECT_TRUE(posixtest::HostSendReplyValue(
         std::vector(bytes.begin() + wire::kReplySize, bytes.end()), &value));
     EXPECT_GE(value, 1) << "the peers took every descriptor the program had";
+}
+
+// A dead process's pid, reaped.
+pid_t GonePid()
+{
+    hosttest::ChildProcess child([] { ::_exit(0); });
+    child.Wait(kStartMs);
+    return child.Pid();
+}
+
+// A socket bound at path by this process, listening on it when listen is set; -1 on failure.
+int BindSocket(const std::string& path, bool listen)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+        (listen && ::listen(fd, 4) != 0))
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A program that starts listening clears the sockets of killed processes, and so does a
+// look-up that finds one; nothing else in the directory goes: not a live process's socket,
+// not one that something still listens on, not what is no socket.
+TEST(HostEndpointStale, OnlySocketsWhoseOwnerIsGoneAreCleared)
+{
+    hosttest::EndpointDir dir;
+    const auto path = [&](pid_t pid) { return posixtest::HostSocketPath(pid); };
+    // A socket file as a killed owner leaves it: bound once, listened on by no one now.
+    const auto leave = [&](pid_t pid) { ::close(BindSocket(path(pid), true)); };
+
+    const pid_t killed = GonePid();
+    leave(killed);
+    const pid_t live = ::getpid() == 1 ? 2 : 1; // a pid in use, not listening there
+    const int liveFd = BindSocket(path(live), false);
+    const pid_t elsewhere = GonePid(); // as if its owner ran in another pid namespace
+    int elsewhereFd = BindSocket(path(elsewhere), true);
+    ASSERT_GE(liveFd, 0);
+    ASSERT_GE(elsewhereFd, 0);
+    const pid_t fileOwner = GonePid();
+    std::FILE* file = std::fopen(path(fileOwner).c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    const pid_t linkOwner = GonePid();
+    ASSERT_EQ(::symlink(path(killed).c_str(), path(linkOwner).c_str()), 0);
+
+    const ReadyPipe ready;
+    hosttest::ChildProcess program(
+        [&]
+        {
+            ::close(elsewhereFd); // its copy; the socket stays listened on through ours
+            RunEchoTarget(ready);
+        });
+    ASSERT_NE(ready.Await(), nullptr);
+
+    // Then a look-up, which tries every socket, after one more was left and the listener
+    // "elsewhere" has gone too.
+    const pid_t killedLater = GonePid();
+    leave(killedLater);
+    const auto whatStays = [&]
+    {
+        std::vector<bool> stays;
+        for (const pid_t pid :
+             {killed, live, elsewhere, fileOwner, linkOwner, program.Pid(), killedLater})
+        {
+            struct stat st
+            {
+            };
+            stays.push_back(::lstat(path(pid).c_str(), &st) == 0);
+        }
+        return stays;
+    };
+    const std::vector<bool> afterStart = whatStays();
+    ::close(std::exchange(elsewhereFd, -1));
+    EXPECT_EQ(FindWindowW(u"HostBoundsNoSuchClass", nullptr), nullptr);
+    const std::vector<bool> afterLookup = whatStays();
+
+    struct Case
+    {
+        const char* what;
+        bool staysAtStart;
+        bool staysAfterLookup;
+    };
+    const Case cases[] = {
+        {"killed owner's socket", false, false},
+        {"live process's socket", true, true},
+        {"socket listened on (then no longer)", true, false},
+        {"regular file", true, true},
+        {"symbolic link", true, true},
+        {"the new program's own socket", true, true},
+        {"socket left after the program started", true, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        EXPECT_EQ(afterStart[i], cases[i].staysAtStart) << cases[i].what << ", as it starts";
+        EXPECT_EQ(afterLookup[i], cases[i].staysAfterLookup) << cases[i].what << ", look-up";
+    }
+    ::close(liveFd);
 }
 
 } // namespace

@@ -575,6 +575,7 @@ bool Listen(Server& server)
     server.wake = std::move(wake);
     server.spare = std::move(spare);
     RemoveSocketOnTermination(path);
+    RemoveStaleSockets(*dir);
     WatchListener();
     loop::Watch(server.wake.Get(), POLLIN, [](short) { OnWake(); });
     kernel::SetSleepWaiter(SleepServing);
