@@ -27,7 +27,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <poll.h>
@@ -115,13 +114,16 @@ bool SameUser(int fd)
            cred.uid == TheServer().uid;
 }
 
+// The descriptors open below `below`, in one call: poll marks the others POLLNVAL.
 std::size_t DescriptorsInUse(int below)
 {
-    std::size_t used = 0;
+    std::vector<pollfd> fds(static_cast<std::size_t>(below));
     for (int fd = 0; fd < below; ++fd)
-        if (::fcntl(fd, F_GETFD) != -1)
-            ++used;
-    return used;
+        fds[static_cast<std::size_t>(fd)] = {fd, 0, 0};
+    if (::poll(fds.data(), fds.size(), 0) < 0)
+        return 0;
+    return static_cast<std::size_t>(
+        std::ranges::count_if(fds, [](const pollfd& p) { return (p.revents & POLLNVAL) == 0; }));
 }
 
 std::size_t ConnectionLimit()
