@@ -16,6 +16,7 @@
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <utility>
 
 namespace
@@ -86,6 +87,14 @@ std::optional<wire::Reply> AwaitReply(hosttest::RawConnection& raw, int timeoutM
     return wire::DecodeReply(std::span(*bytes).first(wire::kReplySize), wire::Kind::Send);
 }
 
+// Stops process pid and returns once it is stopped (kill alone returns before that).
+bool Stop(pid_t pid)
+{
+    int status = 0;
+    return ::kill(pid, SIGSTOP) == 0 && ::waitpid(pid, &status, WUNTRACED) == pid &&
+           WIFSTOPPED(status);
+}
+
 // A forked target tells the test its window once it serves (and has done all it does first).
 class ReadyPipe
 {
@@ -137,6 +146,7 @@ private:
 TEST(HostEndpointPass, APassTakesABoundedShareOfConnectionsAndRequests)
 {
     hosttest::EndpointDir dir;
+    posixtest::HostStopListening(); // an endpoint of an earlier test may still listen elsewhere
     const HWND hwnd = CreateEchoWindow();
     ASSERT_NE(hwnd, nullptr);
     const int accepts = posixtest::HostAcceptsPerPass();
@@ -215,7 +225,7 @@ TEST(HostEndpointQueue, AStoppedProgramQueuesAFewDozenConnections)
     const ReadyPipe ready;
     hosttest::ChildProcess target([&] { RunEchoTarget(ready); });
     ASSERT_NE(ready.Await(), nullptr);
-    ASSERT_EQ(::kill(target.Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(Stop(target.Pid()));
     std::vector<std::unique_ptr<hosttest::RawConnection>> queued;
     constexpr int kMostTried = 600;
     for (int i = 0; i < kMostTried; ++i)
@@ -254,6 +264,10 @@ constexpr rlim_t kLimit = 16;
     const HWND hwnd = CreateEchoWindow();
     if (!hwnd || ::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         ::_exit(10);
+    // The display is made on first use: make it, and run the loop once, while descriptors are
+    // free (the sanitizers' checks of the types met need one too).
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
     posixtest::HostStopListening();
     limit.rlim_cur = kLimit;
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
@@ -279,7 +293,7 @@ TEST(HostEndpointDescriptors, WithNoDescriptorLeftANewcomerIsToldBusy)
     for (WPARAM token : {1, 2})
     {
         // Queued whole before the target takes it: the BUSY it hears answers its request.
-        ASSERT_EQ(::kill(target.Pid(), SIGSTOP), 0);
+        ASSERT_TRUE(Stop(target.Pid()));
         hosttest::RawConnection newcomer(target.Pid());
         ASSERT_TRUE(newcomer.Connected());
         ASSERT_TRUE(newcomer.Write(EchoRequest(hwnd, token)));
@@ -303,7 +317,7 @@ TEST(HostEndpointDescriptors, ANewcomerWithARequestDisplacesAYoungIdlePeer)
     ASSERT_NE(window, nullptr);
     // All of them queued before the target takes any: the newcomer's request is there when it
     // is taken, and the idle peers are moments old.
-    ASSERT_EQ(::kill(target.Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(Stop(target.Pid()));
     std::vector<std::unique_ptr<hosttest::RawConnection>> idle;
     for (int i = 0; i < 4; ++i)
         idle.push_back(std::make_unique<hosttest::RawConnection>(target.Pid()));
