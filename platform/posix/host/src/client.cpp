@@ -120,12 +120,6 @@ bool ServerIsOurs(int fd, pid_t pid)
            cred.uid == ::geteuid() && cred.pid == pid;
 }
 
-void RemoveIfStale(const std::string& path, pid_t pid)
-{
-    if (::kill(pid, 0) != 0 && errno == ESRCH)
-        ::unlink(path.c_str());
-}
-
 enum class Reach
 {
     Connected,
@@ -154,7 +148,7 @@ Reach TryConnect(const std::string& dir, pid_t pid, UniqueFd* out)
         if (errno == EAGAIN)
             return Reach::Busy;
         if (errno == ECONNREFUSED)
-            RemoveIfStale(path, pid);
+            RemoveStaleSocket(dir, pid);
         return Reach::Unreachable;
     }
     if (!ServerIsOurs(fd.Get(), pid))
