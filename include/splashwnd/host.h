@@ -49,8 +49,9 @@ enum
 
 /* Finds the program's main window. With timeout_ms 0 it looks once; otherwise it waits up to
  * timeout_ms for the program to appear. *frame is set (NULL unless DONE). FAILED when a
- * program is there but does not answer (it is stopped or busy), or when programs cannot be
- * reached at all (on POSIX: an unusable endpoint folder, said on stderr). */
+ * program that was there from the first look on does not answer (it is stopped or busy), or
+ * when programs cannot be reached at all (on POSIX: an unusable endpoint folder, said on
+ * stderr). */
 SplashHostStatus SplashHostFind(unsigned timeout_ms, SplashHostWindow* frame);
 
 /* The same for the program in process process_id alone (the id CreateProcess or fork gave the

@@ -66,6 +66,7 @@ SplashHostStatus FindWaiting(std::optional<std::uint32_t> only, unsigned timeout
         return SPLASH_HOST_FAILED;
     *frame = nullptr;
     Lookup last = Lookup::Missing;
+    bool sawMissing = false;
     SplashHostWindow found = nullptr;
     if (timeoutMs == 0)
         last = splashhost::FindFrame(only, kLookOnceMs, &found);
@@ -74,6 +75,7 @@ SplashHostStatus FindWaiting(std::optional<std::uint32_t> only, unsigned timeout
                   [&](unsigned budgetMs)
                   {
                       last = splashhost::FindFrame(only, budgetMs, &found);
+                      sawMissing |= last == Lookup::Missing;
                       // A folder that cannot be used will not mend while we wait.
                       return last == Lookup::Found || last == Lookup::Unusable;
                   });
@@ -85,10 +87,12 @@ SplashHostStatus FindWaiting(std::optional<std::uint32_t> only, unsigned timeout
     case Lookup::Missing:
         return timeoutMs > 0 ? SPLASH_HOST_TIMED_OUT : SPLASH_HOST_NO_PROGRAM;
     case Lookup::NotAnswering:
+        // One that appeared during the wait is still starting; one silent from the first
+        // look on is stopped or busy.
+        return sawMissing ? SPLASH_HOST_TIMED_OUT : SPLASH_HOST_FAILED;
     case Lookup::Unusable:
         break;
     }
-    // A program is there but did not answer: it was found neither running nor missing.
     return SPLASH_HOST_FAILED;
 }
 
