@@ -14,7 +14,10 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 
 namespace
 {
@@ -263,6 +266,60 @@ TEST(HostApi, FindProcessFindsThatProcessesProgramAlone)
 
     EXPECT_EQ(SplashHostQuit(a), SPLASH_HOST_DONE);
     EXPECT_EQ(first.Wait(5000), 0);
+}
+
+// A peer that listens on its endpoint after delayMs and takes connections but never answers.
+[[noreturn]] void RunSilentListener(const std::string& dir, int delayMs)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = dir + "/" + std::to_string(::getpid()) + ".sock";
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(fd, 8) != 0)
+        ::_exit(10);
+    for (;;)
+        ::pause();
+}
+
+// Against a peer that never answers, each call returns at its own timeout. One silent from
+// the first look on is not answering; one that appeared during the wait is still starting.
+TEST(HostApi, PeerThatNeverAnswers)
+{
+    hosttest::EndpointDir dir;
+    const std::string path = dir.Path();
+    hosttest::ChildProcess late([&] { RunSilentListener(path, 150); });
+    SplashHostWindow frame = nullptr;
+    auto start = Clock::now();
+    EXPECT_EQ(SplashHostFindProcess(static_cast<uint32_t>(late.Pid()), 600, &frame),
+              SPLASH_HOST_TIMED_OUT);
+    EXPECT_GE(MsSince(start), 590);
+    EXPECT_LT(MsSince(start), 1500);
+
+    const SplashHostWindow named = posix::MakeHwnd(late.Pid(), 1);
+    const struct
+    {
+        const char* call;
+        std::function<SplashHostStatus()> run;
+        SplashHostStatus expected;
+    } cases[] = {
+        {"find", [&] { return SplashHostFind(200, &frame); }, SPLASH_HOST_FAILED},
+        {"find that process",
+         [&] { return SplashHostFindProcess(static_cast<uint32_t>(late.Pid()), 200, &frame); },
+         SPLASH_HOST_FAILED},
+        {"send", [&] { return SplashHostSend(named, WM_USER, 0, 0, 200, nullptr); },
+         SPLASH_HOST_TIMED_OUT},
+        {"wait gone", [&] { return SplashHostWaitGone(named, 200); }, SPLASH_HOST_TIMED_OUT},
+    };
+    for (const auto& c : cases)
+    {
+        start = Clock::now();
+        EXPECT_EQ(c.run(), c.expected) << c.call;
+        EXPECT_GE(MsSince(start), 190) << c.call;
+        EXPECT_LT(MsSince(start), 1000) << c.call << ": overshot its 200 ms timeout";
+    }
 }
 
 // An endpoint folder that fails its checks is an error at once, not "nothing running".
