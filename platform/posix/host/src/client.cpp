@@ -373,17 +373,19 @@ void TakeReply(FindQuery& q)
     const auto outcome = ReceiveReply(q.fd.Get(), q.reply, &q.got);
     if (!outcome)
         return;
-    const auto decoded =
-        *outcome == Outcome::Replied ? wire::DecodeReply(q.reply, wire::Kind::Find) : std::nullopt;
-    q.fd.Reset();
-    // Without room, or closed unanswered (as when the owner is ending): asked again on the
+    // Closed unanswered (as when the owner is ending) counts as no room: asked again on the
     // next round, where an owner that has gone is seen as such.
-    if (!decoded || decoded->status == wire::Status::Busy)
+    constexpr wire::Reply kNoRoom{wire::Kind::Find, wire::Status::Busy, 0};
+    const wire::Reply reply = *outcome == Outcome::Replied
+                                  ? wire::DecodeReply(q.reply, wire::Kind::Find).value_or(kNoRoom)
+                                  : kNoRoom;
+    q.fd.Reset();
+    if (reply.status == wire::Status::Busy)
         return;
     q.done = true;
     q.answered = true;
-    if (decoded->value != 0 && HwndOwner(HwndFromValue(decoded->value)) == q.pid)
-        q.found = decoded->value;
+    if (reply.value != 0 && HwndOwner(HwndFromValue(reply.value)) == q.pid)
+        q.found = reply.value;
 }
 
 // The processes to ask: every endpoint in dir but our own, in pid order, or `only`.
