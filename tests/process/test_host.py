@@ -94,7 +94,7 @@ class DismissalWait(ProgramTest):
         frame = int(program.ctl("frame"), 16)
         rc, out, err = program.ctl_run("send", hex(frame ^ 0x80000000), 0x401)
         self.assertEqual(rc, FAILED, f"{out} {err}")
-        self.assertIn("1400", err)
+        self.assertIn("the window is gone", err)
 
 
 # The endpoint's wire format (platform/posix/host/test/host/protocol.h), for clients in bulk.
@@ -253,6 +253,15 @@ class Stopped(ProgramTest):
             rc, _, err = program.ctl_run("window")
             self.assertEqual(rc, FAILED, err)
             self.assertIn("not answering", err)
+            # Found there but silent: running, not about to start; and within its timeout,
+            # well before the seconds a look without one may wait.
+            for args, code in ((("wait", "--timeout", 100), FAILED),
+                               (("wait", "--gone", "--timeout", 100), TIMED_OUT)):
+                asked = time.monotonic()
+                rc, _, err = program.ctl_run(*args)
+                self.assertEqual(rc, code, err)
+                self.assertLess(time.monotonic() - asked, 1.5, args)
+            self.assertIn("not answering", program.ctl_run("wait", "--timeout", 100)[2])
         finally:
             os.kill(program.proc.pid, signal.SIGCONT)
         self.assertNotEqual(program.splash_window(), 0)
