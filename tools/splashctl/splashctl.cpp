@@ -1,5 +1,6 @@
 // splashctl: the host product's side of the SplashWnd protocol, as a command-line tool on the
 // host library. The Win32 header gives it the names of the messages it accepts.
+#include "splashwnd_version.h"
 #include <splashwnd/host.h>
 
 #include <windows.h>
@@ -304,6 +305,11 @@ int Run(const Args& argv)
     if (command == "--help" || command == "-h" || command == "help")
     {
         std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (command == "--version")
+    {
+        std::printf("splashctl %s\n", kSplashWndVersion);
         return kExitOk;
     }
     if (command == "window")
