@@ -44,9 +44,11 @@ foreach(module IN LISTS SPLASHWND_PC_REQUIRES_PRIVATE)
     execute_process(COMMAND ${SPLASH_DPKG_QUERY} -S ${pc_file_dir}/${module}.pc
         OUTPUT_VARIABLE owner RESULT_VARIABLE failed ERROR_QUIET)
     if(failed OR NOT owner MATCHES "^([^:,]+)")
-        message(FATAL_ERROR "no Debian package holds the pkg-config module ${module}")
+        message(WARNING "No Debian package holds the pkg-config module ${module}; "
+            "${CPACK_DEBIAN_DEV_PACKAGE_NAME} will not depend on it.")
+    else()
+        string(APPEND dev_depends ", ${CMAKE_MATCH_1}")
     endif()
-    string(APPEND dev_depends ", ${CMAKE_MATCH_1}")
 endforeach()
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${dev_depends}")
 # Its CMake package also names the program and tools, when they are installed.
@@ -68,7 +70,7 @@ file(WRITE ${control}/library/triggers "activate-noawait ldconfig\n")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA
     ${control}/library/shlibs ${control}/library/triggers)
 # The settings: a configuration file in /etc, which the program reads through a link beside
-# itself (added by debian-settings.cmake).
+# itself (both added by debian-staging.cmake).
 set(CPACK_SPLASHWND_DEB_SETTINGS /etc/splashwnd/settings.ini)
 file(WRITE ${control}/runtime/conffiles "${CPACK_SPLASHWND_DEB_SETTINGS}\n")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${control}/runtime/conffiles)
