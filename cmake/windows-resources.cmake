@@ -27,7 +27,8 @@ function(splashwnd_windows_resources target description)
         # Icon 1, the lowest, is the one Explorer shows for the file.
         set(SPLASHWND_RES_ICON "1 ICON \"${arg_ICON}\"")
     endif()
-    configure_file(${PROJECT_SOURCE_DIR}/res/splashwnd.manifest.in ${SPLASHWND_RES_MANIFEST} @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/res/splashwnd.manifest.in ${SPLASHWND_RES_MANIFEST}
+        @ONLY)
     configure_file(${PROJECT_SOURCE_DIR}/res/version.rc.in ${dir}/version.rc @ONLY)
     target_sources(${target} PRIVATE ${dir}/version.rc)
     set_source_files_properties(${dir}/version.rc TARGET_DIRECTORY ${target} PROPERTIES
@@ -38,7 +39,8 @@ endfunction()
 splashwnd_windows_resources(splashwnd "SplashWnd splash screen")
 splashwnd_windows_resources(splashctl "SplashWnd control tool"
     ICON ${PROJECT_SOURCE_DIR}/res/splashwnd.ico)
-splashwnd_windows_resources(bmptool "SplashWnd BMP tool" ICON ${PROJECT_SOURCE_DIR}/res/splashwnd.ico)
+splashwnd_windows_resources(bmptool "SplashWnd BMP tool"
+    ICON ${PROJECT_SOURCE_DIR}/res/splashwnd.ico)
 if(TARGET host)
     splashwnd_windows_resources(host "SplashWnd example host")
 endif()

@@ -121,7 +121,7 @@ def static_pkgconfig_host(test, pc_env, out):
 
 
 def check_tool_versions(test, folder, version):
-    """--version of the tools in folder, and what the consumer's imported targets ran."""
+    """--version of the tools in folder."""
     for tool in ("splashctl", "bmptool"):
         test.assertEqual(run([os.path.join(folder, tool), "--version"], env=headless_env(test)),
                          f"{tool} {version}\n")
@@ -241,12 +241,13 @@ class InstalledPrefix(unittest.TestCase):
                          version)
         for page in ("splashwnd", "splashctl", "bmptool"):
             with gzip.open(os.path.join(prefix, "share", "man", "man1", f"{page}.1.gz"), "rt") as f:
-                head = f.readline()
-            self.assertRegex(head, rf'^\.TH {page.upper()} 1 "[0-9-]+" "SplashWnd {re.escape(version)}"')
-            # The sections a user looks for: where the settings are, what the environment does.
-            with gzip.open(os.path.join(prefix, "share", "man", "man1", f"{page}.1.gz"), "rt") as f:
                 text = f.read()
-            self.assertIn(".SH ENVIRONMENT", text, page)
+            self.assertRegex(
+                text, rf'^\.TH {page.upper()} 1 "[0-9-]+" "SplashWnd {re.escape(version)}"')
+            # Where the settings are read from, and what the environment changes.
+            sections = [".SH ENVIRONMENT"] + ([".SH FILES"] if page == "splashwnd" else [])
+            for section in sections:
+                self.assertIn(section, text, page)
         for deb in packages(build, "*.deb"):
             self.assertEqual(run(["dpkg-deb", "--field", deb, "Version"]).strip(), version)
 
