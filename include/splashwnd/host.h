@@ -7,6 +7,11 @@
 #ifndef SPLASHWND_HOST_H
 #define SPLASHWND_HOST_H
 
+/* The SplashWnd release this header belongs to. */
+#define SPLASHWND_VERSION_MAJOR 1
+#define SPLASHWND_VERSION_MINOR 0
+#define SPLASHWND_VERSION_PATCH 0
+
 #include <stdint.h>
 
 /* C declarations, not indented inside the C++ linkage block. */

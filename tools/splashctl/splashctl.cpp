@@ -1,5 +1,6 @@
 // splashctl: the host product's side of the SplashWnd protocol, as a command-line tool on the
 // host library.
+#include "splashwnd_version.h"
 #include <splashwnd/host.h>
 
 #ifndef _WIN32
@@ -402,6 +403,11 @@ int Run(Args argv)
     if (command == "--help" || command == "-h" || command == "help")
     {
         std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (command == "--version")
+    {
+        std::printf("splashctl %s\n", kSplashWndVersion);
         return kExitOk;
     }
     if (command == "window")
