@@ -5,6 +5,7 @@
 #include "byte_reader.h"
 #include "dibapi.h"
 #include "output_file.h"
+#include "splashwnd_version.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -326,6 +327,11 @@ int Run(const Args& argv)
         if (command == _T("--help") || command == _T("-h") || command == _T("help"))
         {
             std::fputs(kUsage, stdout);
+            return kExitOk;
+        }
+        if (command == _T("--version"))
+        {
+            std::printf("bmptool %s\n", kSplashWndVersion);
             return kExitOk;
         }
         if (command == _T("info"))
