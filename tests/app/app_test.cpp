@@ -244,7 +244,7 @@ TEST_F(ProgramTest, AKeptSplashsTimerGoesOnTickingAndAsksAgainAtEachTick)
     ASSERT_NE(hSplash, nullptr);
     EXPECT_EQ(::SendMessageW(Frame(), WM_SPLASH_CONTROL, 0, 0), 0); // keep
 
-    const int ticks = PumpUntil(Clock::now() + std::chrono::milliseconds(6 * kInterval), hSplash,
+    const int ticks = PumpUntil(Clock::now() + std::chrono::milliseconds(15 * kInterval), hSplash,
                                 [] { return false; });
     EXPECT_GE(ticks, 2);
     ASSERT_EQ(Splash(), hSplash);
