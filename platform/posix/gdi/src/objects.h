@@ -7,6 +7,7 @@
 #include "common/zeroed_bytes.h"
 
 #include <cstdint>
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -73,7 +74,7 @@ struct DcObject
 
 using Object = std::variant<BitmapObject, PaletteObject, BrushObject, DcObject>;
 
-// Adds an object and names it; null when failure injection refuses the creation.
+// Adds an object and names it; null when an injected failure (hooks.h) refuses the creation.
 HGDIOBJ Insert(Object object);
 // Adds a stock object: never refused, never counted, never deleted.
 HGDIOBJ InsertStock(Object object);
@@ -81,6 +82,8 @@ void Erase(HGDIOBJ handle);
 
 Object* Lookup(const void* handle);
 bool IsStock(const void* handle);
+// Calls visit with every object that is not a stock object.
+void ForEachObject(const std::function<void(const Object&)>& visit);
 
 template <class T> T* LookupAs(const void* handle)
 {
@@ -98,9 +101,6 @@ inline constexpr DWORD kErrorInvalidHandle = 6;
 inline constexpr DWORD kErrorNotEnoughMemory = 8;
 inline constexpr DWORD kErrorInvalidParameter = 87;
 void SetError(DWORD code);
-
-// Counted for the test interface.
-void CountRealization();
 
 // A new zeroed device bitmap; null (error set) when it cannot be made.
 HBITMAP NewBitmap(int width, int height, int bitsPerPixel);

@@ -3,6 +3,7 @@
 // maps nothing (0) and UpdateColors has nothing to do (FALSE), as on Windows.
 #include "byte_reader.h"
 #include "dc_surface.h"
+#include "hooks.h"
 #include "objects.h"
 #include "system_palette.h"
 
@@ -177,7 +178,8 @@ UINT WINAPI RealizePalette(HDC hdc)
         SetError(kErrorInvalidHandle);
         return GDI_ERROR;
     }
-    CountRealization();
+    if (const auto realizing = InstalledHooks().realizing)
+        realizing();
     if (!IsPaletteDevice())
         return 0;
     const UINT changed = Realize(*dc, *PaletteOf(*dc), !dc->attributes.paletteBackground);
