@@ -8,8 +8,8 @@
 #include "test_gdi.h"
 #include "test_kernel.h"
 
-#include "../image/bmp_files.h"
-#include "../image/failure_sweep.h"
+#include "bmp_files.h"
+#include "failure_sweep.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the picture's palette realized, as a bottom-up one is.
 #include "program_fixture.h"
 
-#include "../image/bmp_files.h"
+#include "bmp_files.h"
 
 #include <algorithm>
 
