@@ -103,13 +103,13 @@ void SetError(DWORD code)
     ::SetLastError(code);
 }
 
-void ForEachObject(const std::function<void(const Object&)>& visit)
+void ForEachObject(const std::function<void(HGDIOBJ, const Object&)>& visit)
 {
     const Table& table = State();
     for (const auto& [value, object] : table.objects)
     {
         if (!table.stock.contains(value))
-            visit(object);
+            visit(reinterpret_cast<HGDIOBJ>(value), object);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "windows.h"
 
 #include "common/zeroed_bytes.h"
+#include "gdi/window_dc.h"
 
 #include <cstdint>
 #include <functional>
@@ -64,7 +65,8 @@ struct DcAttributes
 struct DcObject
 {
     bool memory = false;
-    HWND hwnd = nullptr; // window DCs; null is the screen
+    HWND hwnd = nullptr;    // window DCs; null is the screen
+    gdi::WindowPlace place; // where a window DC draws, as user32 last said
     HBITMAP bitmap = nullptr;
     DcAttributes attributes;
     std::vector<DcAttributes> saved;
@@ -83,7 +85,7 @@ void Erase(HGDIOBJ handle);
 Object* Lookup(const void* handle);
 bool IsStock(const void* handle);
 // Calls visit with every object that is not a stock object.
-void ForEachObject(const std::function<void(const Object&)>& visit);
+void ForEachObject(const std::function<void(HGDIOBJ, const Object&)>& visit);
 
 template <class T> T* LookupAs(const void* handle)
 {

@@ -64,7 +64,7 @@ int LiveGdiObjects(GdiKind kind)
     using namespace posix::gdi;
     int count = 0;
     ForEachObject(
-        [&](const Object& object)
+        [&](HGDIOBJ, const Object& object)
         {
             const DcObject* dc = std::get_if<DcObject>(&object);
             const bool match =
