@@ -1,11 +1,13 @@
-// The backends display/src/select.cpp can start, each in a folder of its own. A create function
-// returns null when its backend cannot run here, so the next one is tried.
+// The backends the display can start, each in a folder of its own, and the table of them
+// that Current() tries (src/backends_*.cpp, the one the build's options pick).
 #pragma once
 
 #include "display/display.h"
 
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace posix::display
 {
@@ -22,16 +24,25 @@ std::unique_ptr<Backend> CreateHeadless(const ScreenMode& mode);
 // What SPLASHWND_DISPLAY asks for.
 struct DisplayChoice
 {
-    enum class Kind
-    {
-        Any,
-        Headless,
-        X11,
-    };
-    Kind kind = Kind::Any;
-    ScreenMode mode;
+    std::string backend; // by name; empty: the first that starts
+    ScreenMode mode;     // the headless screen's
     std::string problem; // set when the value was not understood; the defaults apply
 };
+
+// A backend by name. create returns null when the backend cannot run here, so that the next
+// one is tried; one that SPLASHWND_DISPLAY named may instead end the program, since falling
+// back to another would hide the mistake.
+struct BackendEntry
+{
+    std::string_view name;
+    std::unique_ptr<Backend> (*create)(const DisplayChoice& choice);
+};
+
+// The backends built in, in the order tried; the last, headless, always starts.
+std::span<const BackendEntry> Backends();
+
+// The headless backend's entry, which every table ends with.
+std::unique_ptr<Backend> StartHeadless(const DisplayChoice& choice);
 
 DisplayChoice ParseDisplayChoice(const char* value);
 
