@@ -69,7 +69,6 @@ struct DcObject
     gdi::WindowPlace place; // where a window DC draws, as user32 last said
     HBITMAP bitmap = nullptr;
     DcAttributes attributes;
-    std::vector<DcAttributes> saved;
     // System palette index of each logical palette entry after the last realization.
     std::vector<int> paletteMap;
 };
