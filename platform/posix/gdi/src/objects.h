@@ -4,7 +4,7 @@
 
 #include "windows.h"
 
-#include "common/zeroed_bytes.h"
+#include "common/pixel_bytes.h"
 #include "gdi/window_dc.h"
 
 #include <cstdint>
@@ -24,7 +24,7 @@ struct Surface
     int height = 0;
     int bitsPerPixel = 1;
     int stride = 0;
-    ZeroedBytes bits;
+    PixelBytes bits;
 };
 
 // Allocates a zeroed surface; false (error set) when the size is unreasonable or the memory
