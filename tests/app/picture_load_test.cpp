@@ -8,8 +8,9 @@
 #include "test_gdi.h"
 #include "test_kernel.h"
 
-#include "../image/bmp_files.h"
-#include "../image/failure_sweep.h"
+#include "bmp_files.h"
+#include "program_fixture.h"
+#include "failure_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +59,7 @@ protected:
         std::memset(theApp.m_colorTable, 0, sizeof(theApp.m_colorTable));
     }
 
-    void Configure(const std::string& value)
-    {
-        std::ofstream(m_dir / "Program Settings.ini", std::ios::binary)
-            << "[OEM]\r\nSplashWnd=" << value << "\r\nSplashWndTime=0\r\n";
-    }
+    void Configure(const std::string& value) { splashtest::WriteProgramSettings(m_dir, value); }
 
     void WriteFile(const fs::path& relative, const Bytes& content)
     {

@@ -647,7 +647,9 @@ TEST(CreateDIBitmap, NoPlanesRefusesUncompressedDibsOnly)
         const UniqueBitmap bitmap(dib.Create(dc.get()));
         EXPECT_EQ(bitmap != nullptr, c.made);
         if (!c.made)
+        {
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        }
     }
 }
 

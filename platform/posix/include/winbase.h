@@ -260,12 +260,6 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
 DWORD WINAPI GetFileType(HANDLE hFile);
 BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
 
-// ---- Arithmetic
-
-// a * b / c with a 64-bit intermediate, rounded to the nearest integer (halves away from zero);
-// -1 when c is 0 or the result does not fit in 32 bits.
-int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
-
 // ---- Strings
 
 inline constexpr UINT CP_ACP = 0; // UTF-8 on POSIX
@@ -274,11 +268,6 @@ inline constexpr UINT CP_UTF8 = 65001;
 inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
 inline constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
 
-int WINAPI lstrlenW(LPCWSTR lpString);
-LPWSTR WINAPI lstrcpyW(LPWSTR lpString1, LPCWSTR lpString2);
-LPWSTR WINAPI lstrcpynW(LPWSTR lpString1, LPCWSTR lpString2, int iMaxLength);
-LPWSTR WINAPI lstrcatW(LPWSTR lpString1, LPCWSTR lpString2);
-int WINAPI lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2);
 int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,

@@ -3,7 +3,7 @@
 // and the sizing call that completes a header. 1, 4 and
 // 8 bpp use the standard tables, whatever palette the DC holds, as Windows does.
 #include "dc_surface.h"
-#include "test_gdi.h"
+#include "hooks.h"
 #include "display/pixel_format.h"
 #include "display/row_transfer.h"
 #include "objects.h"
@@ -23,21 +23,6 @@ namespace
 {
 
 constexpr size_t kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
-
-// Uncompressed sizing calls still to report biSizeImage 0 (test interface).
-int& UnsizedSizings()
-{
-    static int count = 0;
-    return count;
-}
-
-bool TakeUnsizedSizing()
-{
-    if (UnsizedSizings() <= 0)
-        return false;
-    --UnsizedSizings();
-    return true;
-}
 
 bool IsDepth(int bits)
 {
@@ -209,7 +194,8 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     header.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(height));
     if (!lpvBits)
     {
-        if (TakeUnsizedSizing())
+        const auto reportsNoSize = InstalledHooks().reportsNoSize;
+        if (reportsNoSize && reportsNoSize())
             header.biSizeImage = 0; // Win32 allows it for uncompressed DIBs
         return 1;
     }
@@ -240,13 +226,3 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     }
     return static_cast<int>(lines);
 }
-
-namespace posixtest
-{
-
-void ReportNoSizeInNextSizings(int count)
-{
-    UnsizedSizings() = count;
-}
-
-} // namespace posixtest

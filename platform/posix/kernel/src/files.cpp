@@ -8,8 +8,7 @@
 #include "kernel/utf.h"
 #include "errno_map.h"
 #include "handle_table.h"
-#include "reset.h"
-#include "test_kernel.h"
+#include "hooks.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -55,42 +54,6 @@ private:
     bool canWrite_;
     std::string deleteOnClose_;
 };
-
-struct Injection
-{
-    int count = 0;
-    DWORD error = ERROR_SUCCESS;
-    int pass = 0; // calls that still succeed before the failures
-};
-
-struct FileFaults
-{
-    Injection read;
-    Injection write;
-    Injection size;
-};
-
-FileFaults& Faults()
-{
-    static FileFaults faults;
-    return faults;
-}
-
-// True, with the error set, when an injected failure is due.
-bool TakeInjected(Injection FileFaults::*which)
-{
-    Injection& injection = Faults().*which;
-    if (injection.count <= 0)
-        return false;
-    if (injection.pass > 0)
-    {
-        --injection.pass;
-        return false;
-    }
-    --injection.count;
-    SetLastError(injection.error);
-    return true;
-}
 
 std::shared_ptr<File> FindFile(HANDLE h)
 {
@@ -269,7 +232,7 @@ namespace
 // parameters, an injected fault, the access the handle was opened with, and the explicit
 // offset of an OVERLAPPED. Null, with the last error set, when the transfer must not start.
 std::shared_ptr<File> BeginTransfer(HANDLE hFile, LPCVOID lpBuffer, DWORD nBytes, LPDWORD lpDone,
-                                    LPOVERLAPPED lpOverlapped, Injection FileFaults::*fault,
+                                    LPOVERLAPPED lpOverlapped, posix::kernel::FaultPoint fault,
                                     bool (File::*allowed)() const)
 {
     if (lpDone != nullptr)
@@ -287,8 +250,11 @@ std::shared_ptr<File> BeginTransfer(HANDLE hFile, LPCVOID lpBuffer, DWORD nBytes
         SetLastError(ERROR_NOACCESS);
         return nullptr;
     }
-    if (TakeInjected(fault))
+    if (const DWORD error = posix::kernel::InjectedFault(fault))
+    {
+        SetLastError(error);
         return nullptr;
+    }
     if (!((*file).*allowed)())
     {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -310,8 +276,9 @@ std::shared_ptr<File> BeginTransfer(HANDLE hFile, LPCVOID lpBuffer, DWORD nBytes
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped)
 {
-    const auto file = BeginTransfer(hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead,
-                                    lpOverlapped, &FileFaults::read, &File::CanRead);
+    const auto file =
+        BeginTransfer(hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead, lpOverlapped,
+                      posix::kernel::FaultPoint::ReadFile, &File::CanRead);
     if (!file)
         return FALSE;
     DWORD total = 0;
@@ -349,8 +316,9 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped)
 {
-    const auto file = BeginTransfer(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten,
-                                    lpOverlapped, &FileFaults::write, &File::CanWrite);
+    const auto file =
+        BeginTransfer(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten, lpOverlapped,
+                      posix::kernel::FaultPoint::WriteFile, &File::CanWrite);
     if (!file)
         return FALSE;
     DWORD total = 0;
@@ -431,8 +399,11 @@ BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize)
         SetLastError(ERROR_NOACCESS);
         return FALSE;
     }
-    if (TakeInjected(&FileFaults::size))
+    if (const DWORD error = posix::kernel::InjectedFault(posix::kernel::FaultPoint::GetFileSize))
+    {
+        SetLastError(error);
         return FALSE;
+    }
     struct stat info
     {
     };
@@ -611,45 +582,3 @@ BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD
     }
     return TRUE;
 }
-
-namespace posix::kernel
-{
-
-void ResetFilesForTests()
-{
-    Faults().read = {};
-    Faults().write = {};
-    Faults().size = {};
-}
-
-} // namespace posix::kernel
-
-namespace posixtest
-{
-
-void FailNextReadFile(int count, DWORD error)
-{
-    FailReadFileAfter(0, count, error);
-}
-
-void FailReadFileAfter(int pass, int count, DWORD error)
-{
-    Faults().read = {count, error, pass};
-}
-
-int PendingReadFileFailures()
-{
-    return Faults().read.count;
-}
-
-void FailNextWriteFile(int count, DWORD error)
-{
-    Faults().write = {count, error};
-}
-
-void FailNextGetFileSize(int count, DWORD error)
-{
-    Faults().size = {count, error};
-}
-
-} // namespace posixtest
