@@ -11,6 +11,8 @@ struct Hooks
     bool (*refuseCreation)() = nullptr;
     // Called by each RealizePalette that finds a palette to realize.
     void (*realizing)() = nullptr;
+    // Asked by each uncompressed sizing call of GetDIBits; true makes it report biSizeImage 0.
+    bool (*reportsNoSize)() = nullptr;
 };
 
 Hooks& InstalledHooks();

@@ -1,5 +1,5 @@
-// GDI's part of the test interface: creation failures and realizations through GDI's hooks,
-// and object counts.
+// GDI's part of the test interface: creation failures, realizations and sizing calls that
+// report no size through GDI's hooks, and object counts.
 #include "hooks.h"
 #include "injection.h"
 #include "objects.h"
@@ -12,6 +12,7 @@ struct GdiState
 {
     posixtest::Injection creations;
     int realizations = 0;
+    int unsizedSizings = 0; // sizing calls still to report no size
 };
 
 GdiState& State()
@@ -30,12 +31,21 @@ void CountRealization()
     ++State().realizations;
 }
 
+bool ReportsNoSize()
+{
+    if (State().unsizedSizings <= 0)
+        return false;
+    --State().unsizedSizings;
+    return true;
+}
+
 // Installed as a test that uses this interface starts.
 [[maybe_unused]] const bool s_installed = []
 {
     auto& hooks = posix::gdi::InstalledHooks();
     hooks.refuseCreation = RefuseCreation;
     hooks.realizing = CountRealization;
+    hooks.reportsNoSize = ReportsNoSize;
     return true;
 }();
 
@@ -52,6 +62,11 @@ void FailNextGdiCreations(int count)
 void FailGdiCreationsAfter(int pass, int count)
 {
     State().creations = {pass, count};
+}
+
+void ReportNoSizeInNextSizings(int count)
+{
+    State().unsizedSizings = count;
 }
 
 int PendingGdiCreationFailures()

@@ -1,6 +1,8 @@
 // Files over POSIX descriptors. Paths are UTF-16 turned into UTF-8 and used as POSIX paths.
 // Share modes are accepted and not enforced: POSIX has no mandatory sharing, so another opener
-// is never refused with ERROR_SHARING_VIOLATION. Only synchronous I/O is provided.
+// is never refused with ERROR_SHARING_VIOLATION. Only synchronous I/O is provided. Opening
+// never waits, as CreateFileW does not: a FIFO opens at once (for writing only when it has a
+// reader), and a terminal does not become the controlling one.
 #include "winbase.h"
 
 #include "kernel/utf.h"
@@ -70,8 +72,11 @@ int OpenNoInterrupt(const std::string& path, int flags, mode_t mode)
 {
     int fd = -1;
     do
-        fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+        fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     while (fd < 0 && errno == EINTR);
+    // Reads and writes block as synchronous Win32 I/O does; only the open must not.
+    if (fd >= 0)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -483,7 +488,10 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName)
     return TRUE;
 }
 
-// Regular files report FILE_ATTRIBUTE_ARCHIVE, as freshly written files on Windows do.
+// Regular files report FILE_ATTRIBUTE_ARCHIVE, as freshly written files on Windows do. As on
+// Windows, a symbolic link is not followed: it reports FILE_ATTRIBUTE_REPARSE_POINT (with
+// FILE_ATTRIBUTE_DIRECTORY when it leads to a folder). Devices, FIFOs and sockets report
+// FILE_ATTRIBUTE_DEVICE.
 DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName)
 {
     const auto path = PathArgument(lpFileName);
@@ -492,13 +500,85 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName)
     struct stat info
     {
     };
-    if (stat(path->c_str(), &info) != 0)
+    if (lstat(path->c_str(), &info) != 0)
     {
         SetLastError(posix::kernel::PathErrorFromErrno(errno, *path));
         return INVALID_FILE_ATTRIBUTES;
     }
-    DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if ((info.st_mode & S_IWUSR) == 0)
+    DWORD attributes = 0;
+    if (S_ISLNK(info.st_mode))
+    {
+        struct stat target
+        {
+        };
+        const bool folder = stat(path->c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+        attributes = FILE_ATTRIBUTE_REPARSE_POINT |
+                     (folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+    }
+    else if (S_ISDIR(info.st_mode))
+        attributes = FILE_ATTRIBUTE_DIRECTORY;
+    else if (S_ISREG(info.st_mode))
+        attributes = FILE_ATTRIBUTE_ARCHIVE;
+    else
+        attributes = FILE_ATTRIBUTE_DEVICE;
+    if ((info.st_mode & S_IWUSR) == 0 && !S_ISLNK(info.st_mode))
         attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;
+}
+
+// Files, folders and block devices are disks, as Windows reports files and volumes; terminals
+// and other character devices are FILE_TYPE_CHAR; FIFOs and sockets are pipes.
+DWORD WINAPI GetFileType(HANDLE hFile)
+{
+    const auto file = FindFile(hFile);
+    if (!file)
+        return FILE_TYPE_UNKNOWN;
+    struct stat info
+    {
+    };
+    if (fstat(file->Fd(), &info) != 0)
+    {
+        SetErrnoError();
+        return FILE_TYPE_UNKNOWN;
+    }
+    SetLastError(NO_ERROR);
+    if (S_ISCHR(info.st_mode))
+        return FILE_TYPE_CHAR;
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+        return FILE_TYPE_PIPE;
+    return FILE_TYPE_DISK;
+}
+
+// A rename within one file system; MOVEFILE_COPY_ALLOWED makes no copy across file systems.
+BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags)
+{
+    constexpr DWORD kKnownFlags =
+        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
+    const auto from = PathArgument(lpExistingFileName);
+    const auto to = from ? PathArgument(lpNewFileName) : std::nullopt;
+    if (!from || !to)
+        return FALSE;
+    if (dwFlags & ~kKnownFlags)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const int done =
+        (dwFlags & MOVEFILE_REPLACE_EXISTING)
+            ? rename(from->c_str(), to->c_str())
+            : renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE);
+    if (done != 0)
+    {
+        const int error = errno;
+        struct stat info
+        {
+        };
+        // A missing name is the new one's when the existing one is there.
+        const std::string& missing = lstat(from->c_str(), &info) == 0 ? *to : *from;
+        SetLastError(error == EXDEV    ? ERROR_NOT_SAME_DEVICE
+                     : error == EEXIST ? ERROR_ALREADY_EXISTS
+                                       : posix::kernel::PathErrorFromErrno(error, missing));
+        return FALSE;
+    }
+    return TRUE;
 }
