@@ -9,7 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace fuzzing;
-    for (const int nDisplayBits : {8, 32})
+    // Both depths, the current one first: one new screen an input rather than two.
+    const int nFirstBits = DisplayBits() == 32 ? 32 : 8;
+    for (const int nDisplayBits : {nFirstBits, 40 - nFirstBits})
     {
         UseDisplay(nDisplayBits);
         const Live before = LiveNow();
@@ -32,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         Check(LiveNow() == before, "ReadBmpFile left an object alive");
     }
+    EndInput();
     return 0;
 }

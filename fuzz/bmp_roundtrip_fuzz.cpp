@@ -114,5 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Live before = LiveNow();
     RoundTrip(input, displayDepth, bitCount, bCompress, width, fileHeight);
     Check(LiveNow() == before, "the round trip left an object alive");
+    EndInput();
     return 0;
 }

@@ -91,5 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ::DeleteObject(hBitmap);
     }
     Check(LiveNow() == before, "CreateDIBitmap left an object alive");
+    EndInput();
     return 0;
 }

@@ -118,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Get(nullptr, nullptr, tiny, path);
     Get(u"OEM", u"SplashWnd", tiny, path);
     Check(posixtest::OpenKernelHandles() == handles, "the reader left a file open");
+    EndInput();
     return 0;
 }

@@ -6,7 +6,7 @@
 #   scripts/deps.sh windows     MinGW-w64 cross compiler and resource compiler
 #   scripts/deps.sh bench       build + Google Benchmark, stb_image (a baseline), Xvfb, XTEST
 #   scripts/deps.sh package     build + what makes and checks the packages
-#   scripts/deps.sh fuzz        clang with libFuzzer (the fuzz targets)
+#   scripts/deps.sh fuzz        clang with libFuzzer (the fuzz targets), LLVM's coverage tools
 set -euo pipefail
 
 x11=(libx11-dev libxext-dev libx11-xcb-dev libxcb-randr0-dev libxrandr-dev libxinerama-dev)
@@ -20,7 +20,7 @@ for kind in "$@"; do
         bench) packages+=(g++ cmake make python3 libbenchmark-dev libstb-dev "${x11[@]}" xvfb
                           libxtst-dev) ;;
         package) packages+=(g++ gcc cmake make python3 dpkg-dev lintian pkg-config gzip unzip) ;;
-        fuzz) packages+=(clang libclang-rt-14-dev) ;;
+        fuzz) packages+=(clang libclang-rt-14-dev llvm) ;;
         *) echo "deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
     esac
 done
