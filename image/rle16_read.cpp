@@ -1,4 +1,5 @@
-// The 16-colour run-length image reader. The file is read with CFile::Read alone; each row
+// The 16-colour run-length image reader. The file is read with CFile::Read, and a row record
+// longer than what is left of the file is refused before room is taken for it; each row
 // record's units are read through a bounded cursor over the record, so a unit that reaches
 // past the data reads 0 for every byte it lacks, and decoded values past the row buffer are
 // dropped. Every block is owned by a scope and goes on every way out, an exception's included.
@@ -107,15 +108,24 @@ bool ReadExactly(CFile* pFile, std::span<BYTE> buffer)
            pFile->Read(buffer.data(), static_cast<UINT>(buffer.size())) == buffer.size();
 }
 
+// Bytes between the file's position and its end.
+ULONGLONG BytesLeft(const CFile* pFile)
+{
+    const ULONGLONG length = pFile->GetLength();
+    const ULONGLONG position = pFile->GetPosition();
+    return length > position ? length - position : 0;
+}
+
 // Reads one row record into the row buffer; false when the file ends first, the length is
-// negative or no record buffer can be had.
+// negative or no record buffer can be had. A length longer than the rest of the file is
+// refused before any room is taken for it.
 bool ReadRow(CFile* pFile, std::span<BYTE> row)
 {
     BYTE lengthBytes[4];
     if (!ReadExactly(pFile, lengthBytes))
         return false;
     const auto length = bytes::ByteReader(lengthBytes).S32();
-    if (!length || *length < 0)
+    if (!length || *length < 0 || static_cast<ULONGLONG>(*length) > BytesLeft(pFile))
         return false;
     const auto dataSize = static_cast<SIZE_T>(*length);
     const image::LockedBlock record(dataSize + kRecordSlack);

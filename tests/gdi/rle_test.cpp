@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -198,6 +199,31 @@ TEST(RunLength, DecodesEachCaseIntoANewBitmap)
         ASSERT_NE(bitmap, nullptr);
         EXPECT_EQ(Lines(ReadBack(bitmap.get(), c.width, c.height), c.width, c.height, RGB(0, 0, 0)),
                   c.lines);
+    }
+}
+
+TEST(RunLength, ALineOfMillionsOfRunsKeepsItsColumnInTheRow)
+{
+    // 255-pixel runs enough to carry a column counted without bound past INT_MAX, then an end
+    // of line and a delta from the row's end: the next line still starts at its left edge.
+    constexpr std::size_t kRuns = (std::size_t{1} << 31) / 255 + 1000;
+    const TrueColorDc dc;
+    for (DWORD compression : {BI_RLE8, BI_RLE4})
+    {
+        SCOPED_TRACE(compression);
+        const bool four = compression == BI_RLE4;
+        const auto index = [four](BYTE i) { return static_cast<BYTE>(four ? i * 0x11 : i); };
+        std::vector<BYTE> data{0x01, index(1), 0xFF, index(2)};
+        data.resize(2 + 2 * kRuns);
+        for (std::size_t done = 1; done < kRuns; done *= 2) // the one run doubled up
+            std::copy_n(data.begin() + 2, 2 * std::min(done, kRuns - done),
+                        data.begin() + 2 + 2 * done);
+        data.insert(data.end(), {0x00, 0x00, 0x02, index(3), 0x00, 0x02, 0xFF, 0x00, 0x00, 0x01});
+        Dib dib = MakeRle(compression, 2, 2, data);
+        const UniqueBitmap bitmap(dib.Create(dc.get()));
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(Lines(ReadBack(bitmap.get(), 2, 2), 2, 2, RGB(0, 0, 0)),
+                  (std::vector<std::string>{"1 2", "3 3"}));
     }
 }
 

@@ -64,6 +64,32 @@ TEST_F(ReadRle16FileOnPosix, APictureAboveTheLargestIsRefusedBeforeAnyBlockIsTak
     }
 }
 
+TEST_F(ReadRle16FileOnPosix, ARecordLongerThanTheRestOfTheFileTakesNoRoom)
+{
+    // 1 x 1: a record announcing more bytes than follow it is refused before its block is
+    // asked for; one that the file holds is asked for.
+    for (const auto& [length, follows, asked] :
+         {std::tuple{0x3FFFFFF0, 6, false}, {7, 6, false}, {6, 6, true}})
+    {
+        SCOPED_TRACE(length);
+        std::vector<BYTE> bytes = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<BYTE>(length >> (8 * i)));
+        bytes.insert(bytes.end(), {0x81, 0x0C});
+        bytes.resize(bytes.size() + follows - 2, 0);
+        CMemoryFile file(bytes);
+        BITMAPINFOHEADER header{};
+        RGBQUAD colors[16]{};
+        const Live before;
+        posixtest::FailGlobalAllocsAfter(2, 1); // pixel area and row buffer, then the record
+        const HBITMAP hBitmap = ReadRle16File(nullptr, &file, &header, colors);
+        EXPECT_EQ(posixtest::PendingGlobalAllocFailures(), asked ? 0 : 1);
+        EXPECT_EQ(hBitmap, nullptr); // a record asked for is refused its block
+        posixtest::ResetKernel();
+        EXPECT_EQ(Live{}, before);
+    }
+}
+
 TEST_F(ReadRle16FileOnPosix, FailuresLeaveNothing)
 {
     struct Row

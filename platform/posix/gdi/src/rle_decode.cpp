@@ -1,7 +1,8 @@
 // BI_RLE8 / BI_RLE4 decoding straight into a device surface. Runs never wrap to the next line
 // and are clipped at the row's end; a delta past the right edge stops at it; a line past the
 // top ends decoding. Pixels the stream skips keep what the surface holds. Data that stops
-// without an escape keeps what it decoded.
+// without an escape keeps what it decoded. The column never passes the row's end, however many
+// runs a line holds.
 #include "rle_decode.h"
 
 #include "byte_reader.h"
@@ -44,7 +45,7 @@ public:
     }
     void Move(int dx, int dy)
     {
-        x = std::min(x + dx, info_.width);
+        Advance(dx);
         line += dy;
         SelectRow();
     }
@@ -58,14 +59,14 @@ public:
         else if (row_)
             for (int at = x; at < end; ++at)
                 Store(at, (at - x) % 2 ? second : first);
-        x += count;
+        Advance(count);
     }
 
     void Put(unsigned index)
     {
         if (row_ && x < width_)
             Store(x, index);
-        ++x;
+        Advance(1);
     }
 
     // An absolute run of 8-bit indexes.
@@ -80,7 +81,7 @@ public:
             return;
         }
         IndexRow32(indexes.data(), row_ + 4 * static_cast<std::size_t>(x), end - x, table_);
-        x += count;
+        Advance(count);
     }
 
     // Rows of the surface are selected once per line; null when the line is outside it.
@@ -97,6 +98,10 @@ public:
     int line = 0; // counted from the bottom
 
 private:
+    // Pixels past the row's end are dropped, so the column stops there: x stays in
+    // [0, width] and x + 255 cannot overflow.
+    void Advance(int count) { x = std::min(x + count, info_.width); }
+
     void Store(int at, unsigned index)
     {
         const std::uint32_t raw = table_[index & 0xFF];
