@@ -58,7 +58,7 @@ if [ "$mode" = coverage ]; then
     for target in "${targets[@]}"; do
         mapfile -t folders < <(inputs_of "$target" "$out/seeds")
         LLVM_PROFILE_FILE="$out/profiles/$target.profraw" "$out/fuzz/fuzz_$target" -runs=0 \
-            -rss_limit_mb=3072 "${folders[@]}" >"$out/$target.log" 2>&1
+            -rss_limit_mb=2048 "${folders[@]}" >"$out/$target.log" 2>&1
         objects+=(-object "$out/fuzz/fuzz_$target")
     done
     llvm-profdata merge -sparse "$out"/profiles/*.profraw -o "$out/profiles/merged.profdata"
@@ -88,7 +88,7 @@ if [ "$mode" = merge ]; then
         found=build/fuzz/corpus/$target
         mkdir -p "$found"
         merged=$(mktemp -d build/fuzz/merge-"$target".XXXXXX)
-        build/fuzz/fuzz/fuzz_"$target" -merge=1 -rss_limit_mb=3072 "$merged" "${folders[@]}" \
+        build/fuzz/fuzz/fuzz_"$target" -merge=1 -rss_limit_mb=2048 "$merged" "${folders[@]}" \
             "$found" >"build/fuzz/$target.merge.log" 2>&1
         rm -rf fuzz/corpus/"$target"
         mv "$merged" fuzz/corpus/"$target"
@@ -103,14 +103,15 @@ run_one() {
     local target=$1
     local corpus=build/fuzz/corpus/$target findings=build/fuzz/findings/$target
     mkdir -p "$corpus" "$findings"
-    local folders dict=() timeout=10
+    local folders dict=() extra=()
     mapfile -t folders < <(inputs_of "$target" build/fuzz/seeds)
     [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
     # A hostile header may make a reader take a few large blocks; a run past 10 s is a hang.
-    # The generator's pictures of up to 24 MB take seconds under the sanitizers.
-    [ "$target" = generator ] && timeout=60
+    # The generator's pictures of up to 24 MB take seconds under the sanitizers: it may take
+    # longer, and spends its time on the quicker inputs.
+    [ "$target" = generator ] && extra=(-timeout=60 -entropic_scale_per_exec_time=1)
     if build/fuzz/fuzz/fuzz_"$target" "$corpus" "${folders[@]}" "${dict[@]}" \
-        -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=3072 \
+        -max_total_time="$seconds" -timeout=10 "${extra[@]}" -rss_limit_mb=2048 \
         -artifact_prefix="$findings/" -print_final_stats=1 \
         >"build/fuzz/$target.log" 2>&1; then
         echo "fuzz $target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' \
