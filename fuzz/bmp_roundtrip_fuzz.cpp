@@ -16,7 +16,9 @@ using namespace fuzzing;
 
 constexpr int kDisplayDepths[] = {8, 16, 24, 32};
 constexpr WORD kBitCounts[] = {1, 4, 8, 16, 24, 32};
-constexpr int kMaxSide = 64;
+// Rows wide enough for the longest run a file holds (255 pixels), few enough to stay quick.
+constexpr int kMaxWidth = 256;
+constexpr int kMaxHeight = 8;
 
 // The file's bytes, or empty when the writer refused.
 std::vector<BYTE> Write(HBITMAP hBitmap, WORD bitCount, BOOL bCompress, int width, int height)
@@ -105,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int displayDepth = kDisplayDepths[mode % 4];
     const WORD bitCount = kBitCounts[(mode >> 2) % 6];
     const BOOL bCompress = (mode & 0x80) != 0;
-    const int width = input.Byte() % kMaxSide + 1;
+    const int width = input.Byte() % kMaxWidth + 1;
     const std::uint8_t tall = input.Byte();
-    const int height = (tall & 0x7F) % kMaxSide + 1;
+    const int height = (tall & 0x7F) % kMaxHeight + 1;
     const int fileHeight = tall & 0x80 ? -height : height;
     UseDisplay(displayDepth);
 

@@ -176,7 +176,9 @@ BITMAPINFOHEADER HeaderOf(const Mode& mode, bool fourBits, LONG width, LONG heig
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
     header.biWidth = width;
-    header.biHeight = mode.topDown ? -height : height;
+    // Negated through unsigned arithmetic: -2^31 stays itself, as a header may say.
+    header.biHeight =
+        mode.topDown ? static_cast<LONG>(0u - static_cast<std::uint32_t>(height)) : height;
     header.biPlanes = 1;
     header.biBitCount = fourBits ? 4 : 8;
     header.biCompression = fourBits ? BI_RLE4 : BI_RLE8;

@@ -14,11 +14,14 @@ namespace
 
 using namespace fuzzing;
 
-// The scratch settings file of this process, removed when the process ends.
+// The scratch settings file of this process, removed when the process ends; in memory where
+// there is a memory file system, since every input rewrites it.
 class CScratchFile
 {
 public:
-    CScratchFile() : m_strPath("/tmp/splashwnd-fuzz-profile-" + std::to_string(::getpid()) + ".ini")
+    CScratchFile()
+        : m_strPath(std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                    "/splashwnd-fuzz-profile-" + std::to_string(::getpid()) + ".ini")
     {
     }
     ~CScratchFile() { std::remove(m_strPath.c_str()); }

@@ -85,16 +85,18 @@ python3 fuzz/make_seeds.py build/fuzz/seeds
 if [ "$mode" = merge ]; then
     for target in "${targets[@]}"; do
         mapfile -t folders < <(inputs_of "$target" build/fuzz/seeds)
-        found=build/fuzz/corpus/$target
-        mkdir -p "$found"
+        # A copy of what the runs found: a run still going replaces its inputs as it goes.
+        found=$(mktemp -d build/fuzz/found-"$target".XXXXXX)
+        [ -d build/fuzz/corpus/"$target" ] && cp -r build/fuzz/corpus/"$target"/. "$found"
         merged=$(mktemp -d build/fuzz/merge-"$target".XXXXXX)
-        build/fuzz/fuzz/fuzz_"$target" -merge=1 -rss_limit_mb=2048 "$merged" "${folders[@]}" \
-            "$found" >"build/fuzz/$target.merge.log" 2>&1
-        rm -rf fuzz/corpus/"$target"
+        build/fuzz/fuzz/fuzz_"$target" -merge=1 -rss_limit_mb=2048 -timeout=60 "$merged" \
+            "${folders[@]}" "$found" >"build/fuzz/$target.merge.log" 2>&1
+        rm -rf "$found" fuzz/corpus/"$target"
+        mkdir -p fuzz/corpus
         mv "$merged" fuzz/corpus/"$target"
         chmod 755 fuzz/corpus/"$target"
         echo "corpus $target: $(find fuzz/corpus/"$target" -type f | wc -l) inputs," \
-            "$(du -sk fuzz/corpus/"$target" | cut -f1) KB"
+            "$(cat fuzz/corpus/"$target"/* | wc -c) bytes"
     done
     exit 0
 fi

@@ -21,8 +21,9 @@ constexpr std::uint64_t FuzzLimited(std::uint64_t limit, std::uint64_t fuzzLimit
     return kFuzzLimits && limit > fuzzLimit ? fuzzLimit : limit;
 }
 
-// The pixels of the largest picture a fuzz build makes: 1024 x 1024.
-inline constexpr std::uint64_t kFuzzPicturePixels = std::uint64_t{1} << 20;
+// The pixels of the largest picture a fuzz build makes: 256 x 256, a few milliseconds' work
+// under the sanitizers.
+inline constexpr std::uint64_t kFuzzPicturePixels = std::uint64_t{1} << 16;
 
 constexpr std::uint64_t PictureLimit(std::uint64_t limit)
 {
