@@ -73,6 +73,7 @@ def profile_seeds():
     yield "utf8_bom", bytes([1]) + "[OEM]\nSplashWnd=bild-\u00e4.bmp\n".encode()
     yield "utf16_widened", bytes([2]) + text.encode()
     yield "utf16_raw", bytes([3]) + "[OEM]\r\nSplashWndTime=-7\r\n\u20ac=x\r\n".encode("utf-16-le")
+    yield "edge_cases", bytes([0x80]) + text.encode()
 
 
 def host_seeds():
@@ -90,10 +91,10 @@ def host_seeds():
 
 def roundtrip_seeds():
     # mode (display depth, bit count, compression), width, height, pixels
-    for display in range(4):
+    for display in range(5):
         for bits in range(6):
             for compress in (0, 0x80):
-                mode = display | bits << 2 | compress
+                mode = display + 5 * bits | compress
                 yield f"d{display}_b{bits}_{compress}", bytes([mode, 7, 5]) + bytes(
                     (i * 37) % 256 for i in range(7 * 5 * 3))
 

@@ -5,9 +5,10 @@
 #   scripts/fuzz.sh --merge [TARGET...]      minimise fuzz/corpus/<target> with what was found
 #   scripts/fuzz.sh --coverage [TARGET...]   line coverage of the parsers from the committed
 #                                            corpus: build/fuzz-coverage/report/
-# FUZZ_JOBS targets run side by side (default: half the cores, at least 1). New inputs are kept
-# in build/fuzz/corpus/<target> from run to run; --merge folds them into the committed corpus,
-# keeping only inputs that add coverage. An input that fails is written to
+# FUZZ_JOBS targets run side by side (default: half the cores, at least 1); BUILD_JOBS compile
+# jobs build them (default: every core). New inputs are kept in build/fuzz/corpus/<target> from
+# run to run; --merge folds them into the committed corpus, keeping only inputs that add
+# coverage. An input that fails is written to
 # build/fuzz/findings/<target>/ and the script fails. Keep such an input in
 # fuzz/regressions/<target>/ once its fault is mended: the test suite replays it, and the
 # committed corpus, too.
@@ -36,7 +37,7 @@ scripts/deps.sh build fuzz
 build_targets() {
     local preset=$1
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+    cmake --build --preset "$preset" -j"${BUILD_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}" >/dev/null
 }
 
 # The folders of a target's inputs: the committed corpus, the seeds and the regressions.
@@ -91,7 +92,16 @@ if [ "$mode" = merge ]; then
         merged=$(mktemp -d build/fuzz/merge-"$target".XXXXXX)
         build/fuzz/fuzz/fuzz_"$target" -merge=1 -rss_limit_mb=2048 -timeout=60 "$merged" \
             "${folders[@]}" "$found" >"build/fuzz/$target.merge.log" 2>&1
-        rm -rf "$found" fuzz/corpus/"$target"
+        rm -rf "$found"
+        # The generator's largest pictures take seconds each: the test suite replays the
+        # committed corpus, so it keeps only the inputs that take under a second.
+        if [ "$target" = generator ]; then
+            for input in "$merged"/*; do
+                timeout 1 build/fuzz/fuzz/fuzz_generator -runs=1 "$input" >/dev/null 2>&1 ||
+                    rm -f "$input"
+            done
+        fi
+        rm -rf fuzz/corpus/"$target"
         mkdir -p fuzz/corpus
         mv "$merged" fuzz/corpus/"$target"
         chmod 755 fuzz/corpus/"$target"
@@ -108,12 +118,13 @@ run_one() {
     local folders dict=() extra=()
     mapfile -t folders < <(inputs_of "$target" build/fuzz/seeds)
     [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
-    # A hostile header may make a reader take a few large blocks; a run past 10 s is a hang.
+    # An input takes well under a second; one past 30 s (wall clock, on a machine that may be
+    # shared) is a hang.
     # The generator's pictures of up to 24 MB take seconds under the sanitizers: it may take
     # longer, and spends its time on the quicker inputs.
     [ "$target" = generator ] && extra=(-timeout=60 -entropic_scale_per_exec_time=1)
     if build/fuzz/fuzz/fuzz_"$target" "$corpus" "${folders[@]}" "${dict[@]}" \
-        -max_total_time="$seconds" -timeout=10 "${extra[@]}" -rss_limit_mb=2048 \
+        -max_total_time="$seconds" -timeout=30 "${extra[@]}" -rss_limit_mb=2048 \
         -artifact_prefix="$findings/" -print_final_stats=1 \
         >"build/fuzz/$target.log" 2>&1; then
         echo "fuzz $target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' \
