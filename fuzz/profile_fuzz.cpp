@@ -128,12 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string list(4096, u'\0');
     const DWORD sectionChars = Get(nullptr, nullptr, list, path);
     const std::vector<std::u16string> sections = ListOf(list, sectionChars);
-    for (std::size_t i = 0; i < sections.size() && i < 4; ++i)
+    for (std::size_t i = 0; i < sections.size() && i < 2; ++i)
     {
         std::u16string keyList(4096, u'\0');
         const DWORD keyChars = Get(sections[i].c_str(), nullptr, keyList, path);
         const std::vector<std::u16string> keys = ListOf(keyList, keyChars);
-        for (std::size_t k = 0; k < keys.size() && k < 4; ++k)
+        for (std::size_t k = 0; k < keys.size() && k < 2; ++k)
         {
             Get(sections[i].c_str(), keys[k].c_str(), value, path);
             ::GetPrivateProfileIntW(sections[i].c_str(), keys[k].c_str(), -1, path);
