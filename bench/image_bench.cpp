@@ -1,5 +1,6 @@
-// The image library against baselines measured in the same run: memcpy of the same bytes, and
-// for uncompressed BMP decoding stb_image on the same file. "--tiny" runs each case once on a
+// The image library against baselines measured in the same run: memcpy of the same bytes, for
+// the readers what a one-shot reader must write into fresh buffers, and for uncompressed BMP
+// decoding stb_image on the same file. "--tiny" runs each case once on a
 // small picture, which proves the benchmarks work without measuring anything.
 #include "bmp_files.h"
 #include "dibapi.h"
@@ -12,6 +13,9 @@
 #define STBI_ONLY_BMP
 #include <stb/stb_image.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -58,6 +62,64 @@ void RegisterMemcpy(const std::string& group, std::size_t nBytes)
              });
 }
 
+// Fresh pages, mapped for one call and given back after it.
+class FreshBlock
+{
+public:
+    explicit FreshBlock(std::size_t nBytes)
+        : m_nBytes(nBytes), m_pData(::mmap(nullptr, nBytes, PROT_READ | PROT_WRITE,
+                                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
+    {
+        if (m_pData == MAP_FAILED)
+            throw std::runtime_error("no memory for a fresh block");
+    }
+    ~FreshBlock() { ::munmap(m_pData, m_nBytes); }
+    FreshBlock(const FreshBlock&) = delete;
+    FreshBlock& operator=(const FreshBlock&) = delete;
+    BYTE* Data() const { return static_cast<BYTE*>(m_pData); }
+
+private:
+    std::size_t m_nBytes;
+    void* m_pData;
+};
+
+// What a one-shot reader must write, with plain copies: the file into a block mapped for the
+// call, then a bitmap-sized buffer mapped for the call filled row by row with the file's pixel
+// bytes (memset for run-length data, whose rows are not in the file as they are).
+void RegisterFreshBaseline(const std::string& group, std::shared_ptr<CMemoryFile> pFile,
+                           std::size_t nFilePixelBytes, int nWidth, int nHeight, bool bRunLength)
+{
+    const std::size_t nStride = bench::PixelBytes(nWidth, 1, 32); // a 32-bit display's rows
+    Register(group, "fresh_buffers", pFile->m_data.size(),
+             [pFile, nFilePixelBytes, nStride, nHeight, bRunLength]
+             {
+                 const Bytes& data = pFile->m_data;
+                 const FreshBlock file(data.size());
+                 std::memcpy(file.Data(), data.data(), data.size());
+                 const std::size_t nBitmapBytes = nStride * static_cast<std::size_t>(nHeight);
+                 const FreshBlock bitmap(nBitmapBytes);
+                 const BYTE* pPixels = file.Data() + (data.size() - nFilePixelBytes);
+                 const std::size_t nFileStride =
+                     nFilePixelBytes / static_cast<std::size_t>(nHeight);
+                 for (int y = 0; y < nHeight; ++y)
+                 {
+                     BYTE* pRow = bitmap.Data() + nStride * static_cast<std::size_t>(y);
+                     if (bRunLength)
+                         std::memset(pRow, 0x5A, nStride);
+                     else
+                     {
+                         // The row's bytes from the file, as many as the bitmap's row holds.
+                         const std::size_t nFrom =
+                             std::min(nFileStride * static_cast<std::size_t>(y),
+                                      nFilePixelBytes - std::min(nFilePixelBytes, nStride));
+                         std::memcpy(pRow, pPixels + nFrom, std::min(nStride, nFilePixelBytes));
+                     }
+                 }
+                 benchmark::DoNotOptimize(bitmap.Data());
+                 benchmark::ClobberMemory();
+             });
+}
+
 // Decodes the file into a device bitmap of the display's format and throws the bitmap away.
 void ReadOnce(CMemoryFile& file, BOOL bTempPalette)
 {
@@ -73,7 +135,7 @@ void ReadOnce(CMemoryFile& file, BOOL bTempPalette)
 
 // A file with a palette is read with a temporary palette of its colours, as the splash does.
 void RegisterRead(const std::string& group, Bytes data, std::size_t nPixelBytes, BOOL bTempPalette,
-                  bool bStb)
+                  bool bStb, int nSide, bool bRunLength)
 {
     const std::size_t nFileBytes = data.size();
     auto pFile = std::make_shared<CMemoryFile>(std::move(data));
@@ -92,6 +154,7 @@ void RegisterRead(const std::string& group, Bytes data, std::size_t nPixelBytes,
                      stbi_image_free(pPixels);
                  });
     RegisterMemcpy(group, nPixelBytes);
+    RegisterFreshBaseline(group, pFile, bRunLength ? 0 : nPixelBytes, nSide, nSide, bRunLength);
 }
 
 // A 32-bit bitmap with a pattern in every pixel.
@@ -202,7 +265,11 @@ void RegisterWrite(const std::string& group, const Bytes& data, int nDisplayBits
     pBench->Unit(benchmark::kMillisecond)->UseRealTime();
     if (s_bTiny)
         pBench->Iterations(1);
-    RegisterMemcpy(group, pState->nWritten);
+    // Run-length output is measured against the uncompressed bytes of the picture.
+    const BITMAPINFOHEADER& header = pState->bmi.bmiHeader;
+    RegisterMemcpy(group, bCompress ? bench::PixelBytes(header.biWidth, std::abs(header.biHeight),
+                                                        header.biBitCount)
+                                    : pState->nWritten);
 }
 
 void RegisterRle16(const std::string& group, int side)
@@ -220,6 +287,71 @@ void RegisterRle16(const std::string& group, int side)
                  ::DeleteObject(hBitmap);
              });
     RegisterMemcpy(group, bench::PixelBytes(side, side, 4));
+}
+
+// GetDIBits of a 32-bit bitmap at another depth, into a buffer made once.
+void RegisterGetBits(const std::string& group, int side, WORD bitCount)
+{
+    struct State
+    {
+        std::shared_ptr<void> hBitmap;
+        HDC hdc = nullptr;
+        std::vector<BYTE> info =
+            std::vector<BYTE>(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+        Bytes bits;
+        ~State()
+        {
+            if (hdc != nullptr)
+                ::DeleteDC(hdc);
+        }
+    };
+    auto pState = std::make_shared<State>();
+    pState->hBitmap = std::shared_ptr<void>(MakeBitmap32(side, side), ::DeleteObject);
+    pState->hdc = ::CreateCompatibleDC(nullptr);
+    pState->bits.resize(bench::PixelBytes(side, side, bitCount));
+    Register(group, "GetDIBits", pState->bits.size(),
+             [pState, side, bitCount]
+             {
+                 auto* pInfo = reinterpret_cast<BITMAPINFO*>(pState->info.data());
+                 pInfo->bmiHeader = {
+                     sizeof(BITMAPINFOHEADER), side, side, 1, bitCount, BI_RGB, 0, 0, 0, 0, 0};
+                 if (::GetDIBits(pState->hdc, static_cast<HBITMAP>(pState->hBitmap.get()), 0,
+                                 static_cast<UINT>(side), pState->bits.data(), pInfo,
+                                 DIB_RGB_COLORS) != side)
+                     throw std::runtime_error("GetDIBits failed");
+             });
+    RegisterMemcpy(group, pState->bits.size());
+}
+
+// What `bmptool convert IN OUT --bits 8` does with a file, in memory: read it with a
+// temporary palette of its colours, then write it at 8 bits.
+void RegisterConvert8(const std::string& group, int side)
+{
+    auto pIn = std::make_shared<CMemoryFile>(bench::MakeBmp(side, side, 24));
+    auto pOut = std::make_shared<CMemoryFile>();
+    Register(group, "convert_bits8", bench::PixelBytes(side, side, 8),
+             [pIn, pOut]
+             {
+                 pIn->m_nPosition = 0;
+                 pOut->m_data.clear();
+                 BITMAPINFO bmi{};
+                 RGBQUAD colors[256]{};
+                 CString message;
+                 HBITMAP hBitmap = ReadBmpFile(nullptr, pIn.get(), &bmi, colors, &message, TRUE);
+                 if (hBitmap == nullptr)
+                     throw std::runtime_error("ReadBmpFile refused a benchmark picture");
+                 CPalette palette;
+                 const BOOL bPalette = CreateBmpPalette(&bmi, colors, &palette);
+                 BITMAPINFO record{};
+                 record.bmiHeader = {sizeof(BITMAPINFOHEADER), 0, 0, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+                 const BOOL bWritten = WriteBmpFile(
+                     bPalette ? &palette : nullptr, pOut.get(), &record, colors, hBitmap, FALSE,
+                     bmi.bmiHeader.biWidth, std::abs(bmi.bmiHeader.biHeight));
+                 ::DeleteObject(hBitmap);
+                 if (!bWritten)
+                     throw std::runtime_error("WriteBmpFile failed");
+             });
+    RegisterMemcpy(group, bench::PixelBytes(side, side, 8));
 }
 
 } // namespace
@@ -243,8 +375,9 @@ int main(int argc, char** argv)
     posixtest::UseHeadlessDisplay(1024, 768, 32);
     for (const int bits : {8, 24, 32})
         RegisterRead("read_bmp" + std::to_string(bits), bench::MakeBmp(n, n, bits),
-                     bench::PixelBytes(n, n, bits), bits == 8, true);
-    RegisterRead("read_rle8", bench::MakeRle8Bmp(n, n), bench::PixelBytes(n, n, 8), TRUE, false);
+                     bench::PixelBytes(n, n, bits), bits == 8, true, n, false);
+    RegisterRead("read_rle8", bench::MakeRle8Bmp(n, n), bench::PixelBytes(n, n, 8), TRUE, false, n,
+                 true);
     RegisterStretch("stretch_up2", n / 2, n);
     RegisterStretch("stretch_down2", n, n / 2);
     static const Bytes s_bmp24 = bench::MakeBmp(n, n, 24);
@@ -252,6 +385,9 @@ int main(int argc, char** argv)
     RegisterWrite("write_bmp24", s_bmp24, 32, FALSE);
     RegisterWrite("write_rle8", s_bmp8, 8, TRUE);
     RegisterRle16("read_rle16", n);
+    RegisterGetBits("get_bits32to24", n, 24);
+    RegisterGetBits("get_bits32to8", n, 8);
+    RegisterConvert8("convert_bits8", n);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

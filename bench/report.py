@@ -13,12 +13,17 @@ import sys
 # group: (what the subject is compared with, the lowest acceptable baseline time / subject time)
 IMAGE_TARGETS = {
     "read_bmp8": {"stb_image": 1.0},
-    "read_bmp24": {"stb_image": 1.0, "memcpy": 0.5},
-    "read_bmp32": {"stb_image": 1.0, "memcpy": 0.5},
-    "read_rle8": {"memcpy": 0.3},
+    "read_bmp24": {"stb_image": 1.0, "fresh_buffers": 0.8},
+    "read_bmp32": {"stb_image": 1.0, "fresh_buffers": 0.8},
+    "read_rle8": {"fresh_buffers": 0.5},
     "stretch_up2": {"memcpy": 0.5},
     "stretch_down2": {"memcpy": 0.5},
+    "write_bmp24": {"memcpy": 0.3},
+    "write_rle8": {"memcpy": 0.2},
+    "read_rle16": {"memcpy": 0.2},
+    "convert_bits8": {"memcpy": 0.2},
 }
+BASELINES = ("memcpy", "fresh_buffers", "stb_image")
 
 
 def verdict(ratio, target, higher_is_better=True):
@@ -39,8 +44,8 @@ def image_rows(path):
         medians.setdefault(group, {})[subject] = b["real_time"]  # milliseconds
     rows = []
     for group, subjects in medians.items():
-        ours = next(s for s in subjects if s not in ("memcpy", "stb_image"))
-        for baseline in ("memcpy", "stb_image"):
+        ours = next(s for s in subjects if s not in BASELINES)
+        for baseline in BASELINES:
             if baseline in subjects:
                 ratio = subjects[baseline] / subjects[ours]
                 target = IMAGE_TARGETS.get(group, {}).get(baseline)

@@ -1,6 +1,7 @@
 /* A host product's start-up, reduced to what concerns the splash: start SplashWnd from this
  * program's own folder, wait for it, keep the splash up while "loading", then close it and
- * reap the process. Each step's status goes to standard output.
+ * reap the process. Each step's status goes to standard output. Several hosts may do this
+ * side by side: each talks to the program it started alone.
  *
  *   host [LOAD_MS [PROGRAM]]     LOAD_MS default 2000; PROGRAM default: the program beside
  *                                this executable */
@@ -39,6 +40,11 @@ static int Report(const char* step, SplashHostStatus status)
 #ifdef _WIN32
 
 typedef PROCESS_INFORMATION Program;
+
+static uint32_t ProcessId(const Program* program)
+{
+    return (uint32_t)program->dwProcessId;
+}
 
 static void SleepMs(unsigned ms)
 {
@@ -100,6 +106,11 @@ static int ReapProgram(Program* program, unsigned timeoutMs)
 #else
 
 typedef pid_t Program;
+
+static uint32_t ProcessId(const Program* program)
+{
+    return (uint32_t)*program;
+}
 
 static void SleepMs(unsigned ms)
 {
@@ -167,7 +178,8 @@ int main(int argc, char** argv)
 
     int ok = 1;
     SplashHostWindow frame = NULL;
-    if (Report("find", SplashHostFind(START_TIMEOUT_MS, &frame)))
+    /* The program of the process we started, not another product's splash. */
+    if (Report("find", SplashHostFindProcess(ProcessId(&program), START_TIMEOUT_MS, &frame)))
     {
         /* First keep it, so that its own display time cannot take it away while we load. */
         ok &= Report("keep", SplashHostKeep(frame, 0));

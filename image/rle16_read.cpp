@@ -1,8 +1,8 @@
 // The 16-colour run-length image reader. The file is read with CFile::Read, and a row record
 // longer than what is left of the file is refused before room is taken for it; each row
-// record's units are read through a bounded cursor over the record, so a unit that reaches
-// past the data reads 0 for every byte it lacks, and decoded values past the row buffer are
-// dropped. Every block is owned by a scope and goes on every way out, an exception's included.
+// record's units are read within the record, so a unit that reaches past the data reads 0 for
+// every byte it lacks, and decoded values past the row buffer are dropped. Every block is owned
+// by a scope and goes on every way out, an exception's included.
 #include "byte_reader.h"
 #include "dibapi.h"
 #include "locked_block.h"
@@ -65,32 +65,40 @@ std::optional<Layout> LayoutOf(LONG width, LONG height)
                   static_cast<SIZE_T>(rowBuffer)};
 }
 
-void Store(std::span<BYTE> row, std::uint64_t position, BYTE value)
+// count copies of value from position on, those past the row dropped.
+void Fill(std::span<BYTE> row, std::uint64_t position, std::size_t count, BYTE value)
 {
     if (position < row.size())
-        row[static_cast<size_t>(position)] = value;
+        std::memset(row.data() + position, value,
+                    std::min<std::uint64_t>(count, row.size() - position));
 }
 
 // Decodes one record's units into the row buffer, from position 0.
 void DecodeRow(std::span<const BYTE> record, std::uint64_t length, std::span<BYTE> row)
 {
-    bytes::ByteReader units(record);
+    std::size_t at = 0;
     std::uint64_t position = 0;
-    while (units.Position() < length)
+    while (at < length)
     {
-        const BYTE control = units.U8().value_or(0);
+        const BYTE control = record[at++];
         if (control == kEndOfRow)
             return;
         const unsigned count = control & kCountMask;
         if (control & kRunFlag)
         {
-            const BYTE value = units.U8().value_or(0);
-            for (unsigned i = 0; i < count; ++i)
-                Store(row, position + i, value);
+            const BYTE value = at < record.size() ? record[at++] : BYTE{0};
+            Fill(row, position, count, value);
         }
         else
-            for (unsigned i = 0; i < count; ++i)
-                Store(row, position + i, units.U8().value_or(0));
+        {
+            // The values the record holds, then zero for those it lacks.
+            const std::size_t have = std::min<std::size_t>(count, record.size() - at);
+            if (position < row.size())
+                std::memcpy(row.data() + position, record.data() + at,
+                            std::min<std::uint64_t>(have, row.size() - position));
+            Fill(row, position + have, count - have, 0);
+            at += have;
+        }
         position += count;
     }
 }
@@ -116,10 +124,11 @@ ULONGLONG BytesLeft(const CFile* pFile)
     return length > position ? length - position : 0;
 }
 
-// Reads one row record into the row buffer; false when the file ends first, the length is
-// negative or no record buffer can be had. A length longer than the rest of the file is
-// refused before any room is taken for it.
-bool ReadRow(CFile* pFile, std::span<BYTE> row)
+// Reads one row record into the row buffer, through the record block (grown as records need,
+// its slack behind each record's data zeroed); false when the file ends first, the length is
+// negative or the block cannot be had. A length longer than the rest of the file is refused
+// before any room is taken for it.
+bool ReadRow(CFile* pFile, std::optional<image::LockedBlock>& record, std::span<BYTE> row)
 {
     BYTE lengthBytes[4];
     if (!ReadExactly(pFile, lengthBytes))
@@ -128,10 +137,16 @@ bool ReadRow(CFile* pFile, std::span<BYTE> row)
     if (!length || *length < 0 || static_cast<ULONGLONG>(*length) > BytesLeft(pFile))
         return false;
     const auto dataSize = static_cast<SIZE_T>(*length);
-    const image::LockedBlock record(dataSize + kRecordSlack);
-    if (!record.Ok() || !ReadExactly(pFile, record.Bytes().first(dataSize)))
+    const SIZE_T needed = dataSize + kRecordSlack;
+    if (!record)
+        record.emplace(needed);
+    if (!record->Ok() || (record->Bytes().size() < needed && !record->Grow(needed)))
         return false;
-    DecodeRow(record.Bytes(), dataSize, row);
+    const std::span<BYTE> bytes = record->Bytes().first(needed);
+    if (!ReadExactly(pFile, bytes.first(dataSize)))
+        return false;
+    std::memset(bytes.data() + dataSize, 0, kRecordSlack);
+    DecodeRow(bytes, dataSize, row);
     return true;
 }
 
@@ -170,10 +185,11 @@ HBITMAP ReadRle16File(CPalette* pPalette, CFile* pFile, BITMAPINFOHEADER* pHeade
     if (!row.Ok())
         return nullptr;
 
+    std::optional<image::LockedBlock> record; // made for the first row record
     // The first record is the top row, the last row of the bottom-up pixel area.
     for (LONG i = 0; i < height; ++i)
     {
-        if (!ReadRow(pFile, row.Bytes()))
+        if (!ReadRow(pFile, record, row.Bytes()))
             return nullptr;
         const auto r = static_cast<SIZE_T>(height - 1 - i);
         PackRow(row.Bytes(), pixels.Bytes().subspan(r * layout->stride, layout->stride));

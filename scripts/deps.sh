@@ -5,7 +5,8 @@
 #                               and the X tools the tests drive it with
 #   scripts/deps.sh windows     MinGW-w64 cross compiler and resource compiler
 #   scripts/deps.sh bench       build + Google Benchmark, stb_image (a baseline), Xvfb, XTEST
-#   scripts/deps.sh package     build + what makes and checks the packages
+#   scripts/deps.sh package     build + what makes and checks the packages (lintian,
+#                               hardening-check from devscripts)
 #   scripts/deps.sh fuzz        clang with libFuzzer (the fuzz targets), LLVM's coverage tools
 set -euo pipefail
 
@@ -19,7 +20,8 @@ for kind in "$@"; do
         windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64) ;;
         bench) packages+=(g++ cmake make python3 libbenchmark-dev libstb-dev "${x11[@]}" xvfb
                           libxtst-dev) ;;
-        package) packages+=(g++ gcc cmake make python3 dpkg-dev lintian pkg-config gzip unzip) ;;
+        package) packages+=(g++ gcc cmake make python3 dpkg-dev lintian devscripts pkg-config gzip
+                            unzip file "${x11[@]}") ;;
         fuzz) packages+=(clang libclang-rt-14-dev llvm) ;;
         *) echo "deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
     esac

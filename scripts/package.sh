@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release packages:
-#   build/package/packages/           splashwnd-<version>-Linux.tar.gz and splashwnd_<version>_<arch>.deb
+#   build/package/packages/           splashwnd-<version>-Linux.tar.gz and the .deb packages
+#                                     splashwnd, libsplashwnd-host1 and libsplashwnd-host-dev
 #   build/package-windows/packages/   splashwnd-<version>-windows-x64.zip
 #   scripts/package.sh [posix] [windows]     default: both
 set -euo pipefail
@@ -8,14 +9,25 @@ cd "$(dirname "$0")/.."
 
 kinds=("$@")
 [ ${#kinds[@]} -eq 0 ] && kinds=(posix windows)
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 for kind in "${kinds[@]}"; do
     case "$kind" in
         posix)
             scripts/deps.sh package
-            cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DSPLASHWND_TESTS=OFF
+            # Installed under /usr, as the .deb packages are (the library in the multiarch
+            # folder), and built with the hardening flags Debian builds its packages with.
+            export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+            cppflags=$(dpkg-buildflags --get CPPFLAGS)
+            cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DSPLASHWND_TESTS=OFF \
+                -DCMAKE_INSTALL_PREFIX=/usr \
+                -DCMAKE_C_FLAGS="$cppflags $(dpkg-buildflags --get CFLAGS)" \
+                -DCMAKE_CXX_FLAGS="$cppflags $(dpkg-buildflags --get CXXFLAGS)" \
+                -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+                -DCMAKE_SHARED_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
             cmake --build build/package -j"$jobs"
+            # Only this run's packages, for those who pick them up by pattern.
+            rm -rf build/package/packages
             (cd build/package && cpack)
             ;;
         windows)
@@ -23,6 +35,7 @@ for kind in "${kinds[@]}"; do
             cmake -S . -B build/package-windows -DCMAKE_BUILD_TYPE=Release -DSPLASHWND_TESTS=OFF \
                 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake"
             cmake --build build/package-windows -j"$jobs"
+            rm -rf build/package-windows/packages
             (cd build/package-windows && cpack)
             ;;
         *) echo "package.sh: unknown kind '$kind' (posix, windows)" >&2; exit 2 ;;

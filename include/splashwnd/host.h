@@ -7,6 +7,11 @@
 #ifndef SPLASHWND_HOST_H
 #define SPLASHWND_HOST_H
 
+/* The SplashWnd release this header belongs to. */
+#define SPLASHWND_VERSION_MAJOR 1
+#define SPLASHWND_VERSION_MINOR 0
+#define SPLASHWND_VERSION_PATCH 0
+
 #include <stdint.h>
 
 /* C declarations, not indented inside the C++ linkage block. */
@@ -48,11 +53,21 @@ enum
 };
 
 /* Finds the program's main window. With timeout_ms 0 it looks once; otherwise it waits up to
- * timeout_ms for the program to appear. *frame is set (NULL unless DONE). */
+ * timeout_ms for the program to appear. *frame is set (NULL unless DONE). FAILED when a
+ * program that was there from the first look on does not answer (it is stopped or busy), or
+ * when programs cannot be reached at all (on POSIX: an unusable endpoint folder, said on
+ * stderr). */
 SplashHostStatus SplashHostFind(unsigned timeout_ms, SplashHostWindow* frame);
 
+/* The same for the program in process process_id alone (the id CreateProcess or fork gave the
+ * host): a host that started its own program finds that one, never another product's. FAILED
+ * for process id 0. */
+SplashHostStatus SplashHostFindProcess(uint32_t process_id, unsigned timeout_ms,
+                                       SplashHostWindow* frame);
+
 /* The requests below go to frame, or, when frame is NULL, to the window SplashHostFind finds
- * at once. timeout_ms bounds the wait for the answer; 0 means SPLASH_HOST_DEFAULT_TIMEOUT_MS. */
+ * at once. timeout_ms bounds the whole request, the find included; 0 means
+ * SPLASH_HOST_DEFAULT_TIMEOUT_MS. */
 
 /* The splash window, or NULL in *splash when the program shows none (status DONE). */
 SplashHostStatus SplashHostGetSplash(SplashHostWindow frame, unsigned timeout_ms,
@@ -75,7 +90,7 @@ SplashHostStatus SplashHostPost(SplashHostWindow window, unsigned msg, uintptr_t
                                 intptr_t lparam);
 
 /* Waits up to timeout_ms until frame (NULL: any main window of the program) is gone. DONE
- * also when nothing was running. */
+ * also when nothing was running; a program that does not answer is not gone. */
 SplashHostStatus SplashHostWaitGone(SplashHostWindow frame, unsigned timeout_ms);
 
 /* A short English text for a status: "done", "no SplashWnd program is running", ... */

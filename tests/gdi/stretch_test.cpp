@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 
@@ -240,6 +241,43 @@ TEST(BitBlt, ClipsToBothSurfaces)
         EXPECT_EQ(target.Row(0), "1 2 _");
         EXPECT_EQ(target.Row(1), "_ _ _");
     }
+}
+
+// A whole-bitmap copy onto a bitmap of its size and format may share the pixels until either
+// is drawn on: each must still keep only what was drawn on it, whichever is drawn first and
+// however the copies chain.
+TEST(BitBlt, WholeCopiesKeepTheirOwnPixelsWhicheverIsDrawnOn)
+{
+    const Canvas source(4, 3, true);
+    const Canvas first(4, 3, false);
+    const Canvas second(4, 3, false);
+    const Canvas third(4, 3, false);
+    ASSERT_TRUE(BitBlt(first.get(), 0, 0, 4, 3, source.get(), 0, 0, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(second.get(), 0, 0, 4, 3, first.get(), 0, 0, 4, 3, SRCCOPY));
+    ASSERT_TRUE(BitBlt(third.get(), 0, 0, 4, 3, second.get(), 0, 0, SRCCOPY));
+    for (const Canvas* copy : {&first, &second, &third})
+        EXPECT_EQ(copy->Row(2), "0 1 2 3");
+
+    // The source drawn on: no copy follows.
+    EXPECT_NE(SetPixel(source.get(), 1, 2, kUntouched), CLR_INVALID);
+    EXPECT_EQ(source.Row(2), "0 _ 2 3");
+    for (const Canvas* copy : {&first, &second, &third})
+        EXPECT_EQ(copy->Row(2), "0 1 2 3");
+
+    // A copy in the middle of the chain drawn on, by a blit and by a single pixel.
+    ASSERT_TRUE(BitBlt(second.get(), 0, 0, 2, 1, source.get(), 2, 2, SRCCOPY));
+    EXPECT_NE(SetPixel(second.get(), 3, 2, kUntouched), CLR_INVALID);
+    EXPECT_EQ(second.Row(0), "2 3 2 3");
+    EXPECT_EQ(second.Row(2), "0 1 2 _");
+    EXPECT_EQ(first.Row(0), "0 1 2 3");
+    EXPECT_EQ(third.Row(0), "0 1 2 3");
+    EXPECT_EQ(third.Row(2), "0 1 2 3");
+    EXPECT_EQ(source.Row(0), "0 1 2 3");
+
+    // Read back whole, each shows its own pixels.
+    std::array<DWORD, 12> bits{};
+    ASSERT_EQ(GetBitmapBits(third.bitmap.get(), sizeof bits, bits.data()), LONG{sizeof bits});
+    EXPECT_EQ(bits[11] & 0xFFFFFF, Id(3, 2) >> 16 | (Id(3, 2) & 0xFF00) | (Id(3, 2) & 0xFF) << 16);
 }
 
 TEST(BitBlt, OverlappingCopiesWithinOneBitmapReadTheOriginalPixels)

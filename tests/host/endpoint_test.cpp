@@ -62,14 +62,7 @@ LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 HWND CreateTarget()
 {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = TargetProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kTargetClass;
-    RegisterClassW(&wc); // may exist already in a forked copy of the test process
-    const HWND hwnd = CreateWindowExW(0, kTargetClass, kTargetTitle, WS_POPUP, 0, 0, 8, 8, nullptr,
-                                      nullptr, wc.hInstance, nullptr);
-    return hwnd && posix::host::EnsureListening() ? hwnd : nullptr;
+    return hosttest::CreateListeningWindow(TargetProc, kTargetClass, kTargetTitle);
 }
 
 [[noreturn]] void RunTarget()
@@ -85,60 +78,6 @@ HWND CreateTarget()
     }
     ::_exit(0);
 }
-
-class RawConnection
-{
-public:
-    explicit RawConnection(pid_t pid) : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const std::string path = posixtest::HostSocketPath(pid);
-        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-        m_connected = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-    }
-    ~RawConnection() { Close(); }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    bool Connected() const { return m_connected; }
-    int Fd() const { return m_fd; }
-    bool Write(const std::vector<std::byte>& bytes)
-    {
-        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-               static_cast<ssize_t>(bytes.size());
-    }
-    void Close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    // What arrives within timeoutMs: the bytes until the server closes, or nullopt when it
-    // keeps the connection open that long.
-    std::optional<std::vector<std::byte>> ReadUntilClosed(int timeoutMs)
-    {
-        std::vector<std::byte> got;
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;)
-        {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-            pollfd p{m_fd, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                return std::nullopt;
-            std::byte chunk[256];
-            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                return got;
-            got.insert(got.end(), chunk, chunk + n);
-        }
-    }
-
-private:
-    int m_fd;
-    bool m_connected = false;
-};
 
 class HostEndpoint : public ::testing::Test
 {
@@ -202,7 +141,7 @@ TEST_F(HostEndpoint, UnknownWindowsAndPointerMessagesGetNothing)
     EXPECT_FALSE(posix::host::PostRemote(m_hwnd, WM_SETTEXT, 0, 0));
     EXPECT_EQ(GetLastError(), ERROR_MESSAGE_SYNC_ONLY);
     // The target refuses such a message too, whoever asks.
-    RawConnection raw(TargetPid());
+    hosttest::RawConnection raw(TargetPid());
     ASSERT_TRUE(raw.Connected());
     ASSERT_TRUE(raw.Write(posixtest::HostSendRequest(m_hwnd, WM_GETTEXT, 16, 0x1000)));
     std::vector<std::byte> reply(posixtest::kHostReplySize);
@@ -361,7 +300,7 @@ TEST_F(HostEndpoint, BadRequestsCloseOnlyTheirOwnConnection)
     WPARAM token = 10;
     for (const Case& c : cases)
     {
-        RawConnection raw(TargetPid());
+        hosttest::RawConnection raw(TargetPid());
         ASSERT_TRUE(raw.Connected()) << c.what;
         ASSERT_TRUE(raw.Write(c.bytes)) << c.what;
         if (c.endInput)
@@ -376,28 +315,28 @@ TEST_F(HostEndpoint, BadRequestsCloseOnlyTheirOwnConnection)
 TEST_F(HostEndpoint, PeersThatVanishOrNeverReadCostNothing)
 {
     {
-        RawConnection gone(TargetPid());
+        hosttest::RawConnection gone(TargetPid());
         ASSERT_TRUE(gone.Connected());
         auto half = posixtest::HostSendRequest(m_hwnd, kEcho, 1, 0);
         half.resize(half.size() / 2);
         ASSERT_TRUE(gone.Write(half));
     }
     {
-        RawConnection noReader(TargetPid());
+        hosttest::RawConnection noReader(TargetPid());
         ASSERT_TRUE(noReader.Write(posixtest::HostSendRequest(m_hwnd, kEcho, 1, 0)));
     }
     ExpectStillAnswering(20);
     {
         // Peers that connect and say nothing, more than the target keeps (128).
-        std::vector<std::unique_ptr<RawConnection>> idle;
+        std::vector<std::unique_ptr<hosttest::RawConnection>> idle;
         for (int i = 0; i < 160; ++i)
-            idle.push_back(std::make_unique<RawConnection>(TargetPid()));
+            idle.push_back(std::make_unique<hosttest::RawConnection>(TargetPid()));
         ExpectStillAnswering(30);
         EXPECT_NE(FindWindowW(kTargetClass, nullptr), nullptr);
     }
 
     // Requests without end and never a read: the target must drop us, not wait for us.
-    RawConnection flood(TargetPid());
+    hosttest::RawConnection flood(TargetPid());
     ASSERT_TRUE(flood.Connected());
     ::fcntl(flood.Fd(), F_SETFL, O_NONBLOCK);
     const auto request = posixtest::HostIsWindowRequest(m_hwnd);

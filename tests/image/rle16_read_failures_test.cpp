@@ -98,13 +98,13 @@ TEST_F(ReadRle16FileOnPosix, FailuresLeaveNothing)
         std::function<void()> inject;
         bool outputsWritten;
     };
-    // Blocks in the order taken: pixel area, row buffer, one record per row, info block.
+    // Blocks in the order taken: pixel area, row buffer, the record block (taken for the first
+    // record, grown for longer ones), info block.
     const Row rows[] = {
         {"pixel area", [] { posixtest::FailNextGlobalAllocs(1); }, false},
         {"row buffer", [] { posixtest::FailGlobalAllocsAfter(1, 1); }, false},
-        {"first record", [] { posixtest::FailGlobalAllocsAfter(2, 1); }, false},
-        {"second record", [] { posixtest::FailGlobalAllocsAfter(3, 1); }, false},
-        {"info block", [] { posixtest::FailGlobalAllocsAfter(4, 1); }, false},
+        {"record block", [] { posixtest::FailGlobalAllocsAfter(2, 1); }, false},
+        {"info block", [] { posixtest::FailGlobalAllocsAfter(3, 1); }, false},
         {"a lock", [] { posixtest::FailNextGlobalLocks(1); }, false},
         // The client DC comes first, then the bitmap.
         {"the bitmap", [] { posixtest::FailGdiCreationsAfter(1, 1); }, true},

@@ -15,17 +15,18 @@ DISPLAY_MS = 1000
 LOAD_MS = 2500
 RUN_TIMEOUT_S = 90
 
-EXPECTED_STEPS = [
-    "find: done",
-    "keep: done",
-    "splash window: done",
-    f"loading for {LOAD_MS} ms",
-    "splash window after loading: done",
-    "splash shown after loading",
-    "close: done",
-    "wait gone: done",
-    "program ended with 0",
-]
+def expected_steps(load_ms=LOAD_MS):
+    return [
+        "find: done",
+        "keep: done",
+        "splash window: done",
+        f"loading for {load_ms} ms",
+        "splash window after loading: done",
+        "splash shown after loading",
+        "close: done",
+        "wait gone: done",
+        "program ended with 0",
+    ]
 
 
 def example_executable():
@@ -58,7 +59,33 @@ def run_host(command, env, cwd):
     return r.returncode, lines, r.stderr
 
 
-def check_report(test, code, lines, stderr):
+def check_report(test, code, lines, stderr, load_ms=LOAD_MS):
     test.assertTrue(lines and lines[0].startswith("started "), f"{lines}\n{stderr}")
-    test.assertEqual(lines[1:], EXPECTED_STEPS, stderr)
+    test.assertEqual(lines[1:], expected_steps(load_ms), stderr)
     test.assertEqual(code, 0)
+
+
+def check_two_hosts(test, program, wrap, env):
+    """Two hosts side by side, each starting its own program from its own folder: one loads
+    briefly and closes its splash while the other still loads. Each must close only the
+    program it started, so both see their own splash kept to the end of loading."""
+    host = example_executable()
+    folders = [ExampleFolder(program, host) for _ in range(2)]
+    for folder in folders:
+        test.addCleanup(folder.remove)
+    loads = [LOAD_MS // 4, LOAD_MS]
+    hosts = [subprocess.Popen(wrap + [folder.host, str(load)], env=env, cwd=folder.path,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
+             for folder, load in zip(folders, loads)]
+    try:
+        outcomes = [h.communicate(timeout=RUN_TIMEOUT_S) for h in hosts]
+    finally:
+        for h in hosts:
+            if h.poll() is None:
+                h.kill()
+                h.communicate()
+    for h, (out, err), load in zip(hosts, outcomes, loads):
+        with test.subTest(load_ms=load):
+            lines = [line.strip().removeprefix("host: ") for line in out.splitlines()]
+            check_report(test, h.returncode, lines, err, load)

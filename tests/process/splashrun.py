@@ -195,7 +195,8 @@ class Program:
             rc, _, err = self.ctl_run("wait", "--timeout", 500)
             if rc == OK:
                 return self
-            if rc != TIMED_OUT or time.monotonic() > deadline:
+            # A program busy painting its splash does not answer yet.
+            if rc not in (TIMED_OUT, FAILED) or time.monotonic() > deadline:
                 raise AssertionError(f"the program did not come up (splashctl wait: {rc} "
                                      f"{err}); program: {self.describe()}")
 

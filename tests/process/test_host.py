@@ -94,7 +94,7 @@ class DismissalWait(ProgramTest):
         frame = int(program.ctl("frame"), 16)
         rc, out, err = program.ctl_run("send", hex(frame ^ 0x80000000), 0x401)
         self.assertEqual(rc, FAILED, f"{out} {err}")
-        self.assertIn("1400", err)
+        self.assertIn("the window is gone", err)
 
 
 # The endpoint's wire format (platform/posix/host/test/host/protocol.h), for clients in bulk.
@@ -132,53 +132,74 @@ def ask_once(path, request):
     return {STATUS_OK: "answered", STATUS_BUSY: "refused"}.get(status, f"status {status}")
 
 
+class Crowd:
+    """Client threads that ask the program for its frame over and over, each on a connection
+    of its own, until stopped; counts the outcomes."""
+
+    def __init__(self, program, clients):
+        self.path = os.path.join(program.env["SPLASHWND_ENDPOINT_DIR"],
+                                 f"{program.proc.pid}.sock")
+        self.request = find_request()
+        self.outcomes, self._lock = {}, threading.Lock()
+        self._stop = threading.Event()
+        self._threads = [threading.Thread(target=self._client, daemon=True)
+                         for _ in range(clients)]
+
+    def _client(self):
+        while not self._stop.is_set():
+            try:
+                outcome = ask_once(self.path, self.request)
+            except (FileNotFoundError, ConnectionRefusedError):
+                outcome = "gone"  # the program has ended and removed its socket
+            except OSError as e:
+                outcome = f"error {e.errno}"
+            if outcome not in ("answered", "refused") and not os.path.exists(self.path):
+                outcome = "gone"  # it removes its socket before it closes connections
+            with self._lock:
+                self.outcomes[outcome] = self.outcomes.get(outcome, 0) + 1
+
+    def __enter__(self):
+        for t in self._threads:
+            t.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        for t in self._threads:
+            t.join(timeout=15)
+
+    def faults(self):
+        return {k: v for k, v in self.outcomes.items() if k not in ("answered", "refused", "gone")}
+
+
 class Load(ProgramTest):
     CLIENTS = 100
 
-    def test_many_clients_starve_neither_the_timer_nor_other_hosts(self):
-        program = self.run_program(settings_text("1000")).wait_ready()
-        path = os.path.join(program.env["SPLASHWND_ENDPOINT_DIR"], f"{program.proc.pid}.sock")
-        request = find_request()
-        stop = threading.Event()
-        outcomes, lock = {}, threading.Lock()
-
-        def client():
-            while not stop.is_set():
-                try:
-                    outcome = ask_once(path, request)
-                except (FileNotFoundError, ConnectionRefusedError):
-                    outcome = "gone"  # the program has ended and removed its socket
-                except OSError as e:
-                    outcome = f"error {e.errno}"
-                if outcome not in ("answered", "refused") and not os.path.exists(path):
-                    outcome = "gone"  # it removes its socket before it closes connections
-                with lock:
-                    outcomes[outcome] = outcomes.get(outcome, 0) + 1
-
-        threads = [threading.Thread(target=client, daemon=True) for _ in range(self.CLIENTS)]
-        for t in threads:
-            t.start()
-        try:
+    def test_many_clients_starve_no_other_host(self):
+        # No timer: the splash stays up however long the crowd takes to gather.
+        program = self.run_program(NO_TIMER).wait_ready()
+        with Crowd(program, self.CLIENTS) as crowd:
             time.sleep(0.2)
+            self.assertTrue(program.running(), program.describe())
             rc, out, err = program.ctl_run("window")
-            answered_at = program.elapsed()
+            self.assertEqual(rc, OK, f"splashctl window under load: {out} {err}")
+            self.assertNotEqual(int(out, 16), 0, "no splash window while the splash was up")
+            rc, out, err = program.ctl_run("close")
+            self.assertEqual(rc, OK, f"splashctl close under load: {out} {err}")
             code = program.wait_end(timeout=5.0)
-        finally:
-            stop.set()
-            for t in threads:
-                t.join(timeout=15)
-        self.assertEqual(rc, OK, f"splashctl window under load: {out} {err}")
-        # On a busy machine the answer may come only after the timer has taken the splash
-        # away; before that it must name the splash.
-        if int(out, 16) == 0:
-            self.assertGreater(answered_at, 1.0, "no splash window while the splash was up")
+        self.assertEqual(code, 0, "the program did not end under load")
+        self.assertEqual(crowd.faults(), {}, f"all outcomes: {crowd.outcomes}")
+        self.assertGreater(crowd.outcomes.get("answered", 0), self.CLIENTS)
+
+    def test_many_clients_do_not_starve_the_timer(self):
+        program = self.run_program(settings_text("1000")).wait_ready()
+        with Crowd(program, self.CLIENTS) as crowd:
+            code = program.wait_end(timeout=5.0)
         self.assertEqual(code, 0, "the 1000 ms splash did not end under load")
         # The timer and the dismissal's wait: 1.5 s, with slack for a busy machine.
         self.assertLess(program.elapsed(), 1.5 + 1.5)
-        faults = {k: v for k, v in outcomes.items() if k not in ("answered", "refused", "gone")}
-        self.assertEqual(faults, {}, f"all outcomes: {outcomes}")
-        self.assertGreater(outcomes.get("answered", 0), self.CLIENTS)
-
+        self.assertEqual(crowd.faults(), {}, f"all outcomes: {crowd.outcomes}")
+        self.assertGreater(crowd.outcomes.get("answered", 0), self.CLIENTS)
 
     def test_idle_connections_do_not_make_the_program_look_gone(self):
         # Four processes' worth of peers that hold 50 connections each without a word, and
@@ -232,6 +253,15 @@ class Stopped(ProgramTest):
             rc, _, err = program.ctl_run("window")
             self.assertEqual(rc, FAILED, err)
             self.assertIn("not answering", err)
+            # Found there but silent: running, not about to start; and within its timeout,
+            # well before the seconds a look without one may wait.
+            for args, code in ((("wait", "--timeout", 100), FAILED),
+                               (("wait", "--gone", "--timeout", 100), TIMED_OUT)):
+                asked = time.monotonic()
+                rc, _, err = program.ctl_run(*args)
+                self.assertEqual(rc, code, err)
+                self.assertLess(time.monotonic() - asked, 1.5, args)
+            self.assertIn("not answering", program.ctl_run("wait", "--timeout", 100)[2])
         finally:
             os.kill(program.proc.pid, signal.SIGCONT)
         self.assertNotEqual(program.splash_window(), 0)

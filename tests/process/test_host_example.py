@@ -29,6 +29,9 @@ class ExampleHost(unittest.TestCase):
         self.assertEqual(lines[0].split(" (")[0],
                          "started " + os.path.join(self.folder.path, "splashwnd"))
 
+    def test_two_hosts_each_close_only_the_program_they_started(self):
+        hostexample.check_two_hosts(self, self.program, [], self.env)
+
     def test_reports_a_program_that_cannot_be_started(self):
         code, lines, _ = hostexample.run_host(
             [self.folder.host, "10", os.path.join(self.folder.path, "missing")], self.env,

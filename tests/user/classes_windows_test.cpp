@@ -5,6 +5,7 @@
 #include "common/hwnd_id.h"
 #include "display/display.h"
 
+#include <algorithm>
 #include <array>
 
 #include <unistd.h>
@@ -310,7 +311,7 @@ TEST_F(Windows, HidingDeactivatesRemovesFocusAndUncoversWhatWasBelow)
     HWND splash = Popup(100, 100, 200, 150, WS_POPUP | WS_VISIBLE);
     Drain(); // both painted
     auto& screen = posix::display::Current().Screen();
-    std::fill(screen.bits.begin(), screen.bits.end(), 0xFF); // "painted" white
+    std::ranges::fill(screen.bits.Writable(), 0xFF); // "painted" white
     ASSERT_EQ(GetActiveWindow(), splash);
 
     Log().clear();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 using namespace usertest;
 
@@ -150,16 +151,17 @@ TEST_F(DisplayEnv, PresentWritesTheScreenAsABottomUpBmp)
     {
         posixtest::UseHeadlessDisplay(3, 2, depth);
         auto& screen = posix::display::Current().Screen();
+        const std::span<std::uint8_t> bits = screen.bits.Writable();
         // Top-left pixel red, bottom-right white (index 249 and 255 at 8 bits per pixel).
         if (depth == 8)
         {
-            screen.bits[0] = 249;
-            screen.bits[static_cast<std::size_t>(screen.stride) + 2] = 255;
+            bits[0] = 249;
+            bits[static_cast<std::size_t>(screen.stride) + 2] = 255;
         }
         else
         {
-            screen.bits[2] = 0xFF;
-            std::fill_n(screen.bits.begin() + screen.stride + 8, 3, 0xFF);
+            bits[2] = 0xFF;
+            std::fill_n(bits.begin() + screen.stride + 8, 3, 0xFF);
         }
         posix::display::Current().Present(RECT{0, 0, 3, 2});
         auto d = ReadFile(file);

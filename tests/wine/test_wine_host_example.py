@@ -23,6 +23,11 @@ class WineExampleHost(unittest.TestCase):
         self.assertTrue(lines[0].lower().startswith("started ") and
                         lines[0].lower().split(" (")[0].endswith("\\splashwnd.exe"), lines[0])
 
+    def test_two_hosts_each_close_only_the_program_they_started(self):
+        require_wine()
+        program, _ = splashrun.executables()
+        hostexample.check_two_hosts(self, program, ["wine"], dict(os.environ))
+
 
 if __name__ == "__main__":
     unittest.main()

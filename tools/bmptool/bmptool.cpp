@@ -4,6 +4,7 @@
 // for the POSIX layer.
 #include "byte_reader.h"
 #include "dibapi.h"
+#include "splashwnd_version.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -299,6 +300,11 @@ int Run(const Args& argv)
         if (command == _T("--help") || command == _T("-h") || command == _T("help"))
         {
             std::fputs(kUsage, stdout);
+            return kExitOk;
+        }
+        if (command == _T("--version"))
+        {
+            std::printf("bmptool %s\n", kSplashWndVersion);
             return kExitOk;
         }
         if (command == _T("info"))

@@ -1,12 +1,16 @@
 // splashctl: the host product's side of the SplashWnd protocol, as a command-line tool on the
-// host library. The Win32 header gives it the names of the messages it accepts.
+// host library.
+#include "splashwnd_version.h"
 #include <splashwnd/host.h>
 
-#include <windows.h>
+#ifndef _WIN32
+#include "host/client.h"
+#endif
 
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +32,9 @@ constexpr unsigned kSendTimeoutMs = 5000;
 constexpr unsigned kDefaultWaitMs = 10000;
 
 constexpr char kUsage[] =
-    "usage: splashctl <command>\n"
+    "usage: splashctl [--pid PID] <command>\n"
+    "  --pid PID               talk to the program in process PID alone (default: the\n"
+    "                          first program found)\n"
     "  window                  print the splash window's handle (0x0 when none)\n"
     "  frame                   print the handle of the program's main window\n"
     "  keep                    keep the splash up past its timer\n"
@@ -47,26 +53,52 @@ constexpr char kUsage[] =
 struct MessageName
 {
     const char* name;
-    UINT value;
+    unsigned value;
 };
 
+// Win32's values, which are the same on every target.
 constexpr MessageName kMessageNames[] = {
-    {"WM_KEYDOWN", WM_KEYDOWN},
-    {"WM_SYSKEYDOWN", WM_SYSKEYDOWN},
-    {"WM_KEYUP", WM_KEYUP},
-    {"WM_LBUTTONDOWN", WM_LBUTTONDOWN},
-    {"WM_RBUTTONDOWN", WM_RBUTTONDOWN},
-    {"WM_MBUTTONDOWN", WM_MBUTTONDOWN},
-    {"WM_NCLBUTTONDOWN", WM_NCLBUTTONDOWN},
-    {"WM_NCRBUTTONDOWN", WM_NCRBUTTONDOWN},
-    {"WM_NCMBUTTONDOWN", WM_NCMBUTTONDOWN},
-    {"WM_MOUSEMOVE", WM_MOUSEMOVE},
-    {"WM_CLOSE", WM_CLOSE},
+    {"WM_KEYDOWN", 0x0100},
+    {"WM_SYSKEYDOWN", 0x0104},
+    {"WM_KEYUP", 0x0101},
+    {"WM_LBUTTONDOWN", 0x0201},
+    {"WM_RBUTTONDOWN", 0x0204},
+    {"WM_MBUTTONDOWN", 0x0207},
+    {"WM_NCLBUTTONDOWN", 0x00A1},
+    {"WM_NCRBUTTONDOWN", 0x00A4},
+    {"WM_NCMBUTTONDOWN", 0x00A7},
+    {"WM_MOUSEMOVE", 0x0200},
+    {"WM_CLOSE", 0x0010},
     {"WM_SPLASH_CONTROL", WM_SPLASH_CONTROL},
     {"WM_SPLASH_GETWINDOW", WM_SPLASH_GETWINDOW},
 };
 
 using Args = std::vector<std::string>;
+
+// The process given with --pid, whose program alone the commands talk to.
+std::optional<std::uint32_t> s_processId;
+
+SplashHostStatus Find(unsigned timeoutMs, SplashHostWindow* frame)
+{
+    return s_processId ? SplashHostFindProcess(*s_processId, timeoutMs, frame)
+                       : SplashHostFind(timeoutMs, frame);
+}
+
+// kExitOk when programs can be reached at all; otherwise says why (on POSIX the endpoint
+// folder, which a wrong mode or owner makes unusable) and gives the exit code.
+int CheckReach()
+{
+#ifndef _WIN32
+    if (const auto problem = posix::host::client::DirectoryProblem())
+    {
+        std::fprintf(stderr, "splashctl: cannot reach the program: %s\n", problem->c_str());
+        return kExitFailed;
+    }
+#endif
+    return kExitOk;
+}
+
+constexpr char kNotAnswering[] = "splashctl: the SplashWnd program is not answering\n";
 
 int Usage(const char* problem)
 {
@@ -93,7 +125,7 @@ std::optional<unsigned long long> ParseNumber(std::string_view text)
     return negative ? 0 - value : value;
 }
 
-std::optional<UINT> ParseMessage(const std::string& text)
+std::optional<unsigned> ParseMessage(const std::string& text)
 {
     for (const MessageName& m : kMessageNames)
         if (text == m.name)
@@ -101,13 +133,15 @@ std::optional<UINT> ParseMessage(const std::string& text)
     const auto value = ParseNumber(text);
     if (!value || *value > 0xFFFFFFFFull)
         return std::nullopt;
-    return static_cast<UINT>(*value);
+    return static_cast<unsigned>(*value);
 }
 
 // The frame, or the exit code saying why there is none.
 int RequireFrame(SplashHostWindow* frame)
 {
-    switch (SplashHostFind(0, frame))
+    if (const int rc = CheckReach(); rc != kExitOk)
+        return rc;
+    switch (Find(0, frame))
     {
     case SPLASH_HOST_DONE:
         return kExitOk;
@@ -115,7 +149,7 @@ int RequireFrame(SplashHostWindow* frame)
         break;
     case SPLASH_HOST_TIMED_OUT:
     case SPLASH_HOST_FAILED:
-        std::fprintf(stderr, "splashctl: the SplashWnd program is not answering\n");
+        std::fputs(kNotAnswering, stderr);
         return kExitFailed;
     }
     std::fprintf(stderr, "splashctl: no SplashWnd program is running\n");
@@ -127,15 +161,17 @@ int RequestResult(SplashHostStatus status, const char* failure)
 {
     if (status == SPLASH_HOST_DONE)
         return kExitOk;
-    const auto error = static_cast<unsigned long>(GetLastError());
     if (status == SPLASH_HOST_TIMED_OUT)
-        std::fprintf(stderr, "splashctl: the window is not answering (error %lu)\n", error);
+        std::fprintf(stderr, "splashctl: the window is not answering\n");
     else
-        std::fprintf(stderr, "splashctl: %s (error %lu)\n", failure, error);
+        std::fprintf(stderr, "splashctl: %s\n", failure);
     return kExitFailed;
 }
 
-constexpr char kNotAnswered[] = "the message was not answered";
+// What a failed request's status means: the library does not tell these apart.
+constexpr char kNotAnswered[] =
+    "the message was not answered: the window is gone, its program ended, or the message "
+    "carries pointers";
 
 void PrintValue(std::uintptr_t value)
 {
@@ -209,6 +245,40 @@ int CmdQuit(const Args& args)
     return RequestResult(SplashHostQuit(frame), "WM_CLOSE could not be posted");
 }
 
+// A program that does not answer still exists: it is not gone.
+int WaitGone(unsigned timeout)
+{
+    SplashHostWindow frame = nullptr;
+    if (s_processId)
+    {
+        // That process's frame, if it has one; without a frame its program is gone.
+        switch (SplashHostFindProcess(*s_processId, 0, &frame))
+        {
+        case SPLASH_HOST_DONE:
+            break;
+        case SPLASH_HOST_NO_PROGRAM:
+            return kExitOk;
+        case SPLASH_HOST_TIMED_OUT:
+        case SPLASH_HOST_FAILED:
+            std::fputs(kNotAnswering, stderr);
+            return kExitFailed;
+        }
+    }
+    switch (SplashHostWaitGone(frame, timeout))
+    {
+    case SPLASH_HOST_DONE:
+        return kExitOk;
+    case SPLASH_HOST_TIMED_OUT:
+        break;
+    case SPLASH_HOST_NO_PROGRAM:
+    case SPLASH_HOST_FAILED:
+        std::fprintf(stderr, "splashctl: the request failed\n");
+        return kExitFailed;
+    }
+    std::fprintf(stderr, "splashctl: timed out waiting for the program to end\n");
+    return kExitTimedOut;
+}
+
 int CmdWait(const Args& args)
 {
     bool gone = false;
@@ -227,14 +297,24 @@ int CmdWait(const Args& args)
         else
             return Usage("'wait' takes [--gone] [--timeout MS]");
     }
-    // A program that does not answer still exists: it is neither found nor gone.
+    if (const int rc = CheckReach(); rc != kExitOk)
+        return rc;
+    if (gone)
+        return WaitGone(timeout);
     SplashHostWindow frame = nullptr;
-    const SplashHostStatus status =
-        gone ? SplashHostWaitGone(nullptr, timeout) : SplashHostFind(timeout, &frame);
-    if (status == SPLASH_HOST_DONE)
+    switch (Find(timeout, &frame))
+    {
+    case SPLASH_HOST_DONE:
         return kExitOk;
-    std::fprintf(stderr, "splashctl: timed out waiting for the program %s\n",
-                 gone ? "to end" : "to start");
+    case SPLASH_HOST_FAILED:
+        // Found there, but silent: it is running, not about to start.
+        std::fputs(kNotAnswering, stderr);
+        return kExitFailed;
+    case SPLASH_HOST_NO_PROGRAM:
+    case SPLASH_HOST_TIMED_OUT:
+        break;
+    }
+    std::fprintf(stderr, "splashctl: timed out waiting for the program to start\n");
     return kExitTimedOut;
 }
 
@@ -279,13 +359,17 @@ int CmdMessage(const Args& args, bool post)
         return Usage("msg must be a number or a known message name");
     if (!wParam || !lParam)
         return Usage("wParam and lParam must be numbers");
+    if (const int rc = CheckReach(); rc != kExitOk)
+        return rc;
     SplashHostWindow target = nullptr;
     if (const int rc = ResolveTarget(args[0], &target); rc != kExitOk)
         return rc;
     const auto w = static_cast<std::uintptr_t>(*wParam);
     const auto l = static_cast<std::intptr_t>(*lParam);
     if (post)
-        return RequestResult(SplashHostPost(target, *msg, w, l), "the message could not be posted");
+        return RequestResult(
+            SplashHostPost(target, *msg, w, l),
+            "the message could not be posted: the window is gone, or the message carries pointers");
     std::intptr_t result = 0;
     if (const int rc = RequestResult(SplashHostSend(target, *msg, w, l, kSendTimeoutMs, &result),
                                      kNotAnswered);
@@ -295,8 +379,23 @@ int CmdMessage(const Args& args, bool post)
     return kExitOk;
 }
 
-int Run(const Args& argv)
+// --pid PID before the command; false when its value is not a process id.
+bool TakeProcessOption(Args& argv)
 {
+    if (argv.empty() || argv[0] != "--pid")
+        return true;
+    const auto pid = argv.size() > 1 ? ParseNumber(argv[1]) : std::nullopt;
+    if (!pid || *pid == 0 || *pid > 0x7FFFFFFFull)
+        return false;
+    s_processId = static_cast<std::uint32_t>(*pid);
+    argv.erase(argv.begin(), argv.begin() + 2);
+    return true;
+}
+
+int Run(Args argv)
+{
+    if (!TakeProcessOption(argv))
+        return Usage("--pid wants a process id");
     if (argv.empty())
         return Usage("no command given");
     const std::string& command = argv[0];
@@ -304,6 +403,11 @@ int Run(const Args& argv)
     if (command == "--help" || command == "-h" || command == "help")
     {
         std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (command == "--version")
+    {
+        std::printf("splashctl %s\n", kSplashWndVersion);
         return kExitOk;
     }
     if (command == "window")

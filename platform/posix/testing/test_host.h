@@ -24,6 +24,11 @@ std::vector<std::byte> HostIsWindowReply(bool isWindow);
 inline constexpr std::size_t kHostReplySize = 24;
 bool HostSendReplyValue(const std::vector<std::byte>& reply, LRESULT* value);
 
+// The endpoint's work per pass of the message loop: connections accepted, requests answered
+// on one connection.
+int HostAcceptsPerPass();
+int HostRequestsPerPass();
+
 // The socket path of process pid in the endpoint directory ("" when the directory is
 // refused).
 std::string HostSocketPath(pid_t pid);

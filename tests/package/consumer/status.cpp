@@ -1,9 +1,14 @@
-// The header from C++: its declarations have C linkage and its constants are usable as such.
+// The header from C++: its declarations have C linkage and its constants, the version's
+// among them, are usable as such.
 #include <splashwnd/host.h>
 
 #include <cstdio>
 
 static_assert(WM_SPLASH_GETWINDOW == 0x0464 && WM_SPLASH_CONTROL == 0x0569);
+static_assert(SPLASHWND_VERSION_MAJOR == PACKAGE_VERSION_MAJOR &&
+                  SPLASHWND_VERSION_MINOR == PACKAGE_VERSION_MINOR &&
+                  SPLASHWND_VERSION_PATCH == PACKAGE_VERSION_PATCH,
+              "the header's version is the package's");
 
 int main()
 {

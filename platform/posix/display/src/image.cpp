@@ -47,7 +47,7 @@ bool MakeImage(Framebuffer& image, int width, int height, int bitsPerPixel)
         return false;
     try
     {
-        image.bits = ZeroedBytes(static_cast<std::size_t>(stride * height));
+        image.bits = PixelBytes(static_cast<std::size_t>(stride * height));
     }
     catch (const std::bad_alloc&)
     {

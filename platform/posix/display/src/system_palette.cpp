@@ -1,7 +1,8 @@
 #include "display/system_palette.h"
 
 #include "display/display.h"
-#include "display/pixel_format.h"
+#include "display/pixel_colors.h"
+#include "display/pixel_rows.h"
 
 #include <array>
 
@@ -73,8 +74,22 @@ std::vector<COLORREF> DefaultSystemPalette(int bitsPerPixel)
 COLORREF PixelColor(const Framebuffer& screen, int x, int y)
 {
     const std::uint8_t* row = screen.bits.data() + static_cast<std::size_t>(y) * screen.stride;
-    return DecodePixel(ReadPixel(row, x, screen.bitsPerPixel), screen.bitsPerPixel,
-                       screen.systemPalette);
+    std::uint32_t raw = 0;
+    RowOpsFor(screen.bitsPerPixel).load(row, x, 1, &raw);
+    // Indexes straight through the palette: a codec is made for rows, not for one pixel.
+    if (screen.bitsPerPixel == 4 || screen.bitsPerPixel == 8)
+        return raw < screen.systemPalette.size() ? screen.systemPalette[raw] : RGB(0, 0, 0);
+    if (screen.bitsPerPixel == 1)
+        return raw ? RGB(0xFF, 0xFF, 0xFF) : RGB(0, 0, 0);
+    // The true-colour codecs hold no palette: made once.
+    static const ColorCodec s_codec16 = ColorCodec::ForDevice(16, {});
+    static const ColorCodec s_codec24 = ColorCodec::ForDevice(24, {});
+    static const ColorCodec s_codec32 = ColorCodec::ForDevice(32, {});
+    const ColorCodec& codec = screen.bitsPerPixel == 16   ? s_codec16
+                              : screen.bitsPerPixel == 24 ? s_codec24
+                                                          : s_codec32;
+    codec.ToColors(&raw, 1, &raw);
+    return ColorOfWord(raw);
 }
 
 } // namespace posix::display

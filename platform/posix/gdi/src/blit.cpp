@@ -5,11 +5,15 @@
 #include "objects.h"
 #include "stretch_map.h"
 
+#include "display/row_transfer.h"
+
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
 using namespace posix::gdi;
+namespace display = posix::display;
 
 namespace
 {
@@ -38,7 +42,7 @@ StretchAxis AxisOf(const Edge& dest, const Edge& source, long long lo, long long
             columns,    source.step < 0};
 }
 
-// Converts one pixel between surfaces of different kinds: monochrome sources take the
+// Converts raw values between surfaces of different kinds: monochrome sources take the
 // destination's text colour for 0 and background colour for 1; monochrome destinations get 1
 // where the source shows its background colour.
 class PixelConverter
@@ -46,38 +50,36 @@ class PixelConverter
 public:
     PixelConverter(const DcSurface& dst, const DcObject& dstDc, const DcSurface& src,
                    const DcObject& srcDc)
-        : dst_(dst.view), src_(src.view)
+        : from_(src.view.Codec()), to_(dst.view.Codec()),
+          mono_(display::ColorCodec::Palette(
+              std::array<COLORREF, 2>{dstDc.attributes.textColor, dstDc.attributes.bkColor})),
+          convert_(Choose(dst, src, srcDc))
     {
-        same_ = dst_.bitsPerPixel == src_.bitsPerPixel &&
-                (dst_.bitsPerPixel > 8 || dst_.bitsPerPixel == 1 ||
-                 std::equal(dst_.palette.begin(), dst_.palette.end(), src_.palette.begin(),
-                            src_.palette.end()));
-        monoFore_ = EncodeColor(dst_, dstDc.attributes.textColor);
-        monoBack_ = EncodeColor(dst_, dstDc.attributes.bkColor);
-        sourceBack_ = DecodeColor(src_, EncodeColor(src_, srcDc.attributes.bkColor));
     }
 
-    // Raw values pass unchanged.
-    bool Identity() const { return same_; }
-
-    std::uint32_t operator()(std::uint32_t raw) const
-    {
-        if (same_)
-            return raw;
-        if (src_.bitsPerPixel == 1)
-            return raw ? monoBack_ : monoFore_;
-        if (dst_.bitsPerPixel == 1)
-            return DecodeColor(src_, raw) == sourceBack_ ? 1 : 0;
-        return EncodeColor(dst_, DecodeColor(src_, raw));
-    }
+    bool Identity() const { return convert_.Identity(); }
+    const display::RowConverter& Rows() const { return convert_; }
 
 private:
-    const PixelView& dst_;
-    const PixelView& src_;
-    bool same_ = false;
-    std::uint32_t monoFore_ = 0;
-    std::uint32_t monoBack_ = 0;
-    COLORREF sourceBack_ = 0; // the source's background colour as the source shows it
+    display::RowConverter Choose(const DcSurface& dst, const DcSurface& src,
+                                 const DcObject& srcDc) const
+    {
+        const bool sameDepth = dst.view.bitsPerPixel == src.view.bitsPerPixel;
+        if ((sameDepth && from_.SameAs(to_)) ||
+            (src.view.bitsPerPixel != 1 && dst.view.bitsPerPixel != 1))
+            return display::RowConverter(from_, to_, sameDepth);
+        if (src.view.bitsPerPixel == 1)
+            return display::RowConverter(mono_, to_);
+        // The source's background colour as the source shows it.
+        const COLORREF back =
+            DecodeColor(src.view, EncodeColor(src.view, srcDc.attributes.bkColor));
+        return display::RowConverter(from_, display::WordOf(back));
+    }
+
+    display::ColorCodec from_;
+    display::ColorCodec to_;
+    display::ColorCodec mono_;
+    display::RowConverter convert_;
 };
 
 // An unscaled, unmirrored copy between surfaces of one byte-aligned format: whole row spans
@@ -123,6 +125,30 @@ bool CopyRows(const DcSurface& dst, const Edge& dx, const Edge& dy, const DcSurf
     return true;
 }
 
+// A copy of one whole surface onto another of its size and format: the destination comes to
+// share the source's pixels instead of copying them (either takes its own copy when it is
+// next drawn on). False when the copy is not of that kind.
+bool ShareWhole(const DcSurface& dst, const Edge& dx, const Edge& dy, const DcSurface& src,
+                const Edge& sx, const Edge& sy, const PixelConverter& convert)
+{
+    const auto whole = [](const DcSurface& s, const Edge& x, const Edge& y)
+    {
+        const PixelView& v = s.view;
+        return s.storage != nullptr && x.step > 0 && y.step > 0 && x.start + s.origin.x == 0 &&
+               y.start + s.origin.y == 0 && x.count == v.width && y.count == v.height &&
+               s.clip.left == 0 && s.clip.top == 0 && s.clip.right == v.width &&
+               s.clip.bottom == v.height;
+    };
+    if (!convert.Identity() || !whole(dst, dx, dy) || !whole(src, sx, sy) ||
+        dst.view.width != src.view.width || dst.view.height != src.view.height ||
+        dst.view.stride != src.view.stride || dst.storage->size() != src.storage->size())
+        return false;
+    if (dst.storage != src.storage)
+        dst.storage->ShareFrom(*src.storage);
+    PresentChange(dst, RECT{0, 0, dst.view.width, dst.view.height});
+    return true;
+}
+
 // A destination column of a stretched copy and the source column it shows.
 struct Column
 {
@@ -130,71 +156,12 @@ struct Column
     int sx;
 };
 
-// Stretched rows between two distinct 32-bit surfaces of one format. When the columns are
-// consecutive and ascending in the destination, as in any unmirrored stretch, a row is a
-// tight loop over a table of source columns, and a row showing the same source row as the
-// row before is a copy of that row's span.
-class RowCopy32
-{
-public:
-    explicit RowCopy32(const std::vector<Column>& columns) : columns_(columns)
-    {
-        contiguous_ = !columns.empty();
-        for (size_t i = 0; i < columns.size() && contiguous_; ++i)
-            contiguous_ = columns[i].x == columns[0].x + static_cast<int>(i);
-        if (!contiguous_)
-            return;
-        first_ = static_cast<std::size_t>(columns[0].x);
-        for (const Column& c : columns)
-            sourceX_.push_back(static_cast<std::uint32_t>(c.sx));
-        halving_ = columns.size() > 1;
-        for (size_t i = 0; i < columns.size() && halving_; ++i)
-            halving_ = columns[i].sx == columns[0].sx + 2 * static_cast<int>(i);
-    }
-
-    void operator()(std::uint8_t* out, const std::uint8_t* in)
-    {
-        if (!contiguous_)
-        {
-            for (const Column& c : columns_)
-                std::memcpy(out + 4 * static_cast<std::size_t>(c.x),
-                            in + 4 * static_cast<std::size_t>(c.sx), 4);
-            return;
-        }
-        std::uint8_t* span = out + 4 * first_;
-        if (in == lastIn_)
-            std::memcpy(span, lastSpan_, 4 * sourceX_.size());
-        else if (halving_)
-            EveryOther(span, in + 4 * std::size_t{sourceX_[0]}, sourceX_.size());
-        else
-            for (std::size_t i = 0; i < sourceX_.size(); ++i)
-                std::memcpy(span + 4 * i, in + 4 * std::size_t{sourceX_[i]}, 4);
-        lastIn_ = in;
-        lastSpan_ = span;
-    }
-
-private:
-    // Every other pixel of a row, a loop the compiler vectorises with a fixed stride.
-    static void EveryOther(std::uint8_t* out, const std::uint8_t* in, std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            std::memcpy(out + 4 * i, in + 8 * i, 4);
-    }
-
-    const std::vector<Column>& columns_;
-    bool contiguous_ = false;
-    bool halving_ = false; // source columns two apart, as when halving
-    std::size_t first_ = 0;
-    std::vector<std::uint32_t> sourceX_;
-    const std::uint8_t* lastIn_ = nullptr;
-    const std::uint8_t* lastSpan_ = nullptr;
-};
-
-struct Write
+// Consecutive destination columns [x, x + count) showing sourceColumns[first ..].
+struct Span
 {
     int x;
-    int y;
-    std::uint32_t raw;
+    std::size_t first;
+    int count;
 };
 
 BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop)
@@ -210,10 +177,15 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
         return FALSE;
     DcSurface dst;
     DcSurface src;
-    if (!SurfaceOf(*dstDc, dst) || !SurfaceOf(*srcDc, src))
+    if (!SurfaceOf(*dstDc, dst, Access::Read) || !SurfaceOf(*srcDc, src, Access::Read))
         return TRUE; // a window that is not showing: nothing to draw or read
     if (dx.count == 0 || dy.count == 0 || sx.count == 0 || sy.count == 0)
         return TRUE;
+    if (ShareWhole(dst, dx, dy, src, sx, sy, PixelConverter(dst, *dstDc, src, *srcDc)))
+        return TRUE;
+    // Drawn on for real: the destination's own pixels first, then the source's as they are.
+    if (!SurfaceOf(*dstDc, dst) || !SurfaceOf(*srcDc, src, Access::Read))
+        return FALSE;
     const StretchAxis across =
         AxisOf(dx, sx, src.clip.left - src.origin.x, src.clip.right - src.origin.x, true);
     const StretchAxis down =
@@ -243,13 +215,26 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
         changed.left = std::min<LONG>(changed.left, x);
         changed.right = std::max<LONG>(changed.right, x + 1);
     }
-    // When source and destination are one surface, everything is read first; otherwise each
-    // pixel goes straight to its place, with no list of writes as large as the picture.
-    const bool sameSurface = dst.view.bits.data() == src.view.bits.data();
-    const bool plain32 = convert.Identity() && dst.view.bitsPerPixel == 32 && !sameSurface;
-    RowCopy32 rowCopy(visible);
-    std::vector<Write> writes;
-    bool wrote = false;
+    // The visible columns as spans of consecutive destination columns, each with its table
+    // of source columns.
+    std::sort(visible.begin(), visible.end(),
+              [](const Column& a, const Column& b) { return a.x < b.x; });
+    std::vector<int> sourceColumns;
+    std::vector<Span> spans;
+    for (const Column& c : visible)
+    {
+        if (spans.empty() || c.x != spans.back().x + spans.back().count)
+            spans.push_back({c.x, sourceColumns.size(), 0});
+        sourceColumns.push_back(c.sx);
+        ++spans.back().count;
+    }
+    // The rows shown, in destination order.
+    struct Line
+    {
+        int y;
+        int sy;
+    };
+    std::vector<Line> lines;
     for (size_t j = 0; j < rows.size() && !visible.empty(); ++j)
     {
         if (rows[j] < 0)
@@ -259,24 +244,51 @@ BOOL Copy(HDC hdcDest, Edge dx, Edge dy, HDC hdcSrc, Edge sx, Edge sy, DWORD rop
         if (y < dst.clip.top || y >= dst.clip.bottom || syv < src.clip.top ||
             syv >= src.clip.bottom)
             continue;
-        if (plain32)
-            rowCopy(dst.view.bits.data() + static_cast<std::size_t>(y) * dst.view.stride,
-                    src.view.bits.data() + static_cast<std::size_t>(syv) * src.view.stride);
-        else
-            for (const Column& c : visible)
-            {
-                const std::uint32_t raw = convert(ReadRaw(src.view, c.sx, syv));
-                if (sameSurface)
-                    writes.push_back({c.x, y, raw});
-                else
-                    WriteRaw(dst.view, c.x, y, raw);
-            }
-        wrote = true;
-        changed.top = std::min<LONG>(changed.top, y);
-        changed.bottom = std::max<LONG>(changed.bottom, y + 1);
+        lines.push_back({y, syv});
     }
-    for (const Write& w : writes)
-        WriteRaw(dst.view, w.x, w.y, w.raw);
+    // When source and destination are one surface, the source rows are read from a copy.
+    const std::uint8_t* sourceBits = src.view.bits.data();
+    int firstSourceRow = 0;
+    std::vector<std::uint8_t> sourceCopy;
+    if (dst.view.bits.data() == src.view.bits.data() && !lines.empty())
+    {
+        const auto [low, high] = std::minmax_element(
+            lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.sy < b.sy; });
+        firstSourceRow = low->sy;
+        const std::size_t stride = static_cast<std::size_t>(src.view.stride);
+        const std::uint8_t* begin = src.view.Row(low->sy);
+        sourceCopy.assign(begin, begin + stride * static_cast<std::size_t>(high->sy - low->sy + 1));
+        sourceBits = sourceCopy.data();
+    }
+    const display::RowOps& in = src.view.Ops();
+    const display::RowOps& out = dst.view.Ops();
+    const std::size_t pixelBytes = static_cast<std::size_t>(dst.view.bitsPerPixel / 8);
+    const std::uint8_t* lastIn = nullptr;
+    const std::uint8_t* lastOut = nullptr;
+    bool wrote = false;
+    for (const Line& line : lines)
+    {
+        const std::uint8_t* row =
+            sourceBits + static_cast<std::size_t>(line.sy - firstSourceRow) * src.view.stride;
+        std::uint8_t* target = dst.view.Row(line.y);
+        // A row showing the same source row as the row before is a copy of that row's spans.
+        const bool repeat = row == lastIn && pixelBytes > 0;
+        for (const Span& span : spans)
+        {
+            if (repeat)
+                std::memcpy(target + pixelBytes * static_cast<std::size_t>(span.x),
+                            lastOut + pixelBytes * static_cast<std::size_t>(span.x),
+                            pixelBytes * static_cast<std::size_t>(span.count));
+            else
+                display::TransferColumns(in, row, sourceColumns.data() + span.first, convert.Rows(),
+                                         out, target, span.x, span.count);
+        }
+        lastIn = row;
+        lastOut = target;
+        wrote = true;
+        changed.top = std::min<LONG>(changed.top, line.y);
+        changed.bottom = std::max<LONG>(changed.bottom, line.y + 1);
+    }
     if (wrote)
         PresentChange(dst, changed);
     return TRUE;
@@ -310,9 +322,10 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
                     std::min<LONG>(lprc->right + surface.origin.x, surface.clip.right),
                     std::min<LONG>(lprc->bottom + surface.origin.y, surface.clip.bottom)};
     const std::uint32_t raw = EncodeColor(surface.view, brush->color);
+    const display::RowOps& ops = surface.view.Ops();
     for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            WriteRaw(surface.view, x, y, raw);
+        if (area.right > area.left)
+            ops.fill(surface.view.Row(y), area.left, area.right - area.left, raw);
     PresentChange(surface, area);
     return 1;
 }

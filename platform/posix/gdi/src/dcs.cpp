@@ -10,16 +10,22 @@
 namespace posix::gdi
 {
 
-bool WindowSurface(const DcObject& dc, DcSurface& out);
+bool WindowSurface(const DcObject& dc, DcSurface& out, Access access);
 
-bool SurfaceOf(const DcObject& dc, DcSurface& out)
+bool SurfaceOf(const DcObject& dc, DcSurface& out, Access access)
 {
     if (!dc.memory)
-        return WindowSurface(dc, out);
+        return WindowSurface(dc, out, access);
     BitmapObject* bitmap = LookupAs<BitmapObject>(dc.bitmap);
     if (!bitmap)
         return false;
-    out.view = ViewOf(bitmap->surface);
+    if (access == Access::Write && !bitmap->surface.bits.TryMakeWritable())
+    {
+        SetError(kErrorNotEnoughMemory);
+        return false;
+    }
+    out.view = ViewOf(std::as_const(bitmap->surface));
+    out.storage = &bitmap->surface.bits;
     out.origin = {0, 0};
     out.clip = {0, 0, bitmap->surface.width, bitmap->surface.height};
     out.screen = false;
@@ -269,7 +275,7 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y)
 {
     const DcObject* dc = DcOrError(hdc);
     DcSurface surface;
-    if (!dc || !SurfaceOf(*dc, surface))
+    if (!dc || !SurfaceOf(*dc, surface, Access::Read))
         return CLR_INVALID;
     const int vx = x + surface.origin.x;
     const int vy = y + surface.origin.y;
@@ -300,12 +306,12 @@ COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF color)
     if (!dc)
         return CLR_INVALID;
     DcSurface surface;
-    if (!SurfaceOf(*dc, surface))
+    if (!SurfaceOf(*dc, surface, Access::Read))
     {
         // A window that is not showing still has the screen's format.
         posix::display::Framebuffer& screen = Screen();
-        surface.view = {screen.bits,         screen.width,  screen.height,
-                        screen.bitsPerPixel, screen.stride, PaletteFor(screen.bitsPerPixel)};
+        surface.view = {screen.bits.Writable(), screen.width,  screen.height,
+                        screen.bitsPerPixel,    screen.stride, PaletteFor(screen.bitsPerPixel)};
     }
     return DecodeColor(surface.view, EncodeColor(surface.view, color));
 }

@@ -3,7 +3,6 @@
 #include "dib_bitmaps.h"
 #include "dib_rows.h"
 #include "dc_surface.h"
-#include "pixels.h"
 #include "rle_decode.h"
 
 #include <algorithm>
@@ -12,38 +11,14 @@
 namespace posix::gdi
 {
 
-void StoreDecoded(Surface& surface, const DecodedDib& decoded)
-{
-    const PixelView view = ViewOf(surface);
-    const int width = std::min(surface.width, decoded.width);
-    const int height = std::min(surface.height, decoded.height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const auto i = static_cast<size_t>(y) * static_cast<size_t>(decoded.width) +
-                           static_cast<size_t>(x);
-            if (!decoded.written[i])
-                continue;
-            const COLORREF color = decoded.pixels[i];
-            // A 32-bpp bitmap keeps the unused byte of 32-bpp DIB pixels.
-            const std::uint32_t unused = view.bitsPerPixel == 32 ? color & 0xFF000000 : 0;
-            WriteRaw(view, x, y, EncodeColor(view, color) | unused);
-        }
-}
-
 // A new bitmap of that size holding the DIB's rows; null (error set) when the rows cannot be
 // read or the bitmap cannot be made.
 HBITMAP NewBitmapFromDib(int width, int height, int depth, const DibInfo& info,
                          std::span<const BYTE> bits)
 {
-    // Run-length data and the common formats go straight into the new (zeroed) bitmap; the
-    // rest are decoded to RGB first.
+    // The rows go straight into the new (zeroed) bitmap.
     const bool runLength = info.RunLength();
-    if (runLength && !DecodableSize(info))
-        return nullptr;
-    const bool direct = !runLength && DibRowsServed(depth, info, bits, 0, info.height);
-    DecodedDib decoded;
-    if (!runLength && !direct && !DecodeDib(info, bits, 0, info.height, decoded))
+    if (runLength ? !DecodableSize(info) : !DibRowsReadable(info, bits, 0, info.height))
         return nullptr;
     const HBITMAP handle = NewBitmap(width, height, depth);
     if (!handle)
@@ -51,10 +26,8 @@ HBITMAP NewBitmapFromDib(int width, int height, int depth, const DibInfo& info,
     Surface& surface = LookupAs<BitmapObject>(handle)->surface;
     if (runLength)
         DecodeRunLength(info, bits, surface);
-    else if (direct)
-        StoreDibRows(surface, info, bits, 0, info.height);
     else
-        StoreDecoded(surface, decoded);
+        StoreDibRows(surface, info, bits, 0, info.height);
     return handle;
 }
 
@@ -139,15 +112,9 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* 
         DecodeRunLength(info, BitsArgument(lpBits, info, lines), bitmap->surface);
         return lines;
     }
-    if (DibRowsServed(bitmap->surface.bitsPerPixel, info, BitsArgument(lpBits, info, lines), first,
-                      lines))
-    {
-        StoreDibRows(bitmap->surface, info, BitsArgument(lpBits, info, lines), first, lines);
-        return lines;
-    }
-    DecodedDib decoded;
-    if (!DecodeDib(info, BitsArgument(lpBits, info, lines), first, lines, decoded))
+    const std::span<const BYTE> bits = BitsArgument(lpBits, info, lines);
+    if (!DibRowsReadable(info, bits, first, lines))
         return 0;
-    StoreDecoded(bitmap->surface, decoded);
+    StoreDibRows(bitmap->surface, info, bits, first, lines);
     return lines;
 }

@@ -11,8 +11,4 @@ namespace posix::gdi
 // null (error set) when the DIB cannot be decoded.
 HBITMAP BitmapFromDib(HDC hdc, const DibInfo& info, std::span<const BYTE> bits);
 
-// Writes decoded pixels into a surface, row for row from the top; unwritten pixels keep
-// what the surface holds.
-void StoreDecoded(Surface& surface, const DecodedDib& decoded);
-
 } // namespace posix::gdi

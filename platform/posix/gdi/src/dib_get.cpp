@@ -4,17 +4,19 @@
 // 8 bpp use the standard tables, whatever palette the DC holds, as Windows does.
 #include "dc_surface.h"
 #include "display/pixel_format.h"
+#include "display/row_transfer.h"
 #include "objects.h"
 #include "pixels.h"
 #include "rle_encode.h"
 #include "system_palette.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 using namespace posix::gdi;
+namespace display = posix::display;
 
 namespace
 {
@@ -26,92 +28,30 @@ bool IsDepth(int bits)
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-std::uint32_t Pack(BYTE value, DWORD mask)
+// What a DIB of the requested format makes of the bitmap's raw values, and how its rows
+// are laid out. 8 bpp matches the channel cells' centres, which suits the colour cube; a
+// palette bitmap read at its own depth keeps its indexes, and a 32-bpp bitmap read as 8-8-8 at
+// 32 bpp comes back as it is, its unused byte too.
+struct DibTarget
 {
-    if (mask == 0)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const int width = std::popcount(mask >> shift);
-    const std::uint32_t scaled =
-        width >= 8 ? std::uint32_t{value} << (width - 8) : std::uint32_t{value} >> (8 - width);
-    return (scaled << shift) & mask;
-}
-
-// How a DIB of the requested format shows each bitmap pixel.
-class DibEncoder
-{
-public:
-    DibEncoder(const PixelView& source, int bitCount, std::span<const COLORREF> table,
-               std::array<DWORD, 3> masks)
-        : source_(source), bitCount_(bitCount), table_(table), masks_(masks)
+    DibTarget(const PixelView& source, int bitCount, std::span<const COLORREF> table,
+              const std::array<DWORD, 3>& masks)
+        : from(source.Codec()),
+          to(bitCount <= 8
+                 ? display::ColorCodec::Palette(table, bitCount == 8)
+                 : display::ColorCodec::Masks({masks[0], masks[1], masks[2]}, bitCount == 32)),
+          convert(from, to, source.bitsPerPixel == bitCount)
     {
-        // A palette bitmap read at its own depth keeps its indexes.
-        sameIndexes_ =
-            bitCount <= 8 && source.bitsPerPixel == bitCount &&
-            std::equal(table.begin(), table.end(), source.palette.begin(), source.palette.end());
-        if (bitCount == 1 && source.bitsPerPixel == 1)
-            sameIndexes_ = true;
-        // A 32-bpp bitmap read as 8-8-8 at 32 bpp comes back as it is, its unused byte too.
-        sameRaw_ = bitCount == 32 && source.bitsPerPixel == 32 &&
-                   masks == std::array<DWORD, 3>{0xFF0000, 0x00FF00, 0x0000FF};
     }
 
-    std::uint32_t operator()(std::uint32_t raw) const
-    {
-        if (sameIndexes_ || sameRaw_)
-            return raw;
-        const COLORREF color = DecodeColor(source_, raw);
-        if (bitCount_ <= 8)
-        {
-            // 8 bpp matches the channel cells' centres, which suits the colour cube.
-            const COLORREF probe = bitCount_ == 8
-                                       ? RGB(static_cast<BYTE>((GetRValue(color) & ~7) + 4),
-                                             static_cast<BYTE>((GetGValue(color) & ~7) + 4),
-                                             static_cast<BYTE>((GetBValue(color) & ~7) + 4))
-                                       : color;
-            return static_cast<std::uint32_t>(NearestIndex(table_, probe));
-        }
-        if (bitCount_ == 24)
-            return (std::uint32_t{GetRValue(color)} << 16) | (GetGValue(color) << 8) |
-                   GetBValue(color);
-        return Pack(GetRValue(color), masks_[0]) | Pack(GetGValue(color), masks_[1]) |
-               Pack(GetBValue(color), masks_[2]);
-    }
-
-private:
-    const PixelView& source_;
-    int bitCount_;
-    std::span<const COLORREF> table_;
-    std::array<DWORD, 3> masks_;
-    bool sameIndexes_ = false;
-    bool sameRaw_ = false;
+    display::ColorCodec from;
+    display::ColorCodec to;
+    display::RowConverter convert;
 };
-
-void PutPixel(std::span<BYTE> row, int x, int bitCount, std::uint32_t value)
-{
-    const auto px = static_cast<size_t>(x);
-    switch (bitCount)
-    {
-    case 1:
-        row[px / 8] = static_cast<BYTE>(row[px / 8] | ((value & 1) << (7 - px % 8)));
-        return;
-    case 4:
-        row[px / 2] = static_cast<BYTE>(row[px / 2] | ((value & 0xF) << (px % 2 ? 0 : 4)));
-        return;
-    case 8:
-        row[px] = static_cast<BYTE>(value);
-        return;
-    default:
-        const size_t bytes = static_cast<size_t>(bitCount) / 8;
-        for (size_t i = 0; i < bytes; ++i)
-            row[px * bytes + i] = static_cast<BYTE>(value >> (8 * i));
-        return;
-    }
-}
 
 // The run-length stream of lines [0, cLines) (bottom-up); the sizing call reports its size.
 // The bits call needs start 0 and a biSizeImage of 0 (trusted) or at least the stream's size.
-int RunLengthBits(BITMAPINFOHEADER& header, const PixelView& view, const DibEncoder& encode,
+int RunLengthBits(BITMAPINFOHEADER& header, const PixelView& view, const DibTarget& target,
                   UINT start, UINT cLines, LPVOID lpvBits)
 {
     const LONG height = header.biHeight;
@@ -121,16 +61,22 @@ int RunLengthBits(BITMAPINFOHEADER& header, const PixelView& view, const DibEnco
         SetError(kErrorInvalidParameter);
         return 0;
     }
-    std::vector<std::vector<BYTE>> rows(lines,
-                                        std::vector<BYTE>(static_cast<size_t>(header.biWidth)));
+    // Each row's indexes a byte each, then encoded.
+    const auto width = static_cast<std::size_t>(header.biWidth);
+    const int shown = std::min<int>(header.biWidth, view.width);
+    std::vector<BYTE> row(width);
+    RunLengthEncoder encoder(header.biCompression == BI_RLE4);
+    const display::RowOps& bytes = display::RowOpsFor(8);
     for (UINT line = 0; line < lines; ++line)
     {
         const int y = static_cast<int>(height) - 1 - static_cast<int>(line);
-        for (LONG x = 0; x < header.biWidth; ++x)
-            if (view.Contains(x, y))
-                rows[line][static_cast<size_t>(x)] = static_cast<BYTE>(encode(ReadRaw(view, x, y)));
+        std::fill(row.begin(), row.end(), BYTE{0});
+        if (y >= 0 && y < view.height)
+            display::TransferRow(view.Ops(), view.Row(y), 0, target.convert, bytes, row.data(), 0,
+                                 shown);
+        encoder.AddRow(row);
     }
-    const std::vector<BYTE> stream = EncodeRunLength(rows, header.biCompression == BI_RLE4);
+    const std::vector<BYTE> stream = encoder.Finish();
     if (!lpvBits)
     {
         header.biSizeImage = static_cast<DWORD>(stream.size());
@@ -205,8 +151,9 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     // The colour table (or the masks of a 40-byte header) sits right after biSize bytes.
     std::span<const COLORREF> table;
     if (bitCount <= 8)
-        table = surface.bitsPerPixel == bitCount && bitCount != 1 ? ViewOf(surface).palette
-                                                                  : StandardTable(bitCount);
+        table = surface.bitsPerPixel == bitCount && bitCount != 1
+                    ? ViewOf(std::as_const(surface)).palette
+                    : StandardTable(bitCount);
     const bool masksAfterHeader = fields && header.biSize == kInfoHeaderSize;
     const size_t extra =
         table.size() * sizeof(RGBQUAD) + (masksAfterHeader ? 3 * sizeof(DWORD) : 0);
@@ -239,10 +186,10 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
         slots[i * 4 + 3] = 0;
     }
     header.biClrUsed = 0;
-    const PixelView view = ViewOf(surface);
-    const DibEncoder encode(view, bitCount, table, masks);
+    const PixelView view = ViewOf(std::as_const(surface));
+    const DibTarget target(view, bitCount, table, masks);
     if (runLength)
-        return RunLengthBits(header, view, encode, start, cLines, lpvBits);
+        return RunLengthBits(header, view, target, start, cLines, lpvBits);
     header.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(height));
     if (!lpvBits)
         return 1;
@@ -251,16 +198,25 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
         return 0;
     const UINT lines = std::min(cLines, static_cast<UINT>(height) - start);
     const std::span<BYTE> out(static_cast<BYTE*>(lpvBits), stride * lines);
-    std::fill(out.begin(), out.end(), BYTE{0});
     const bool topDown = header.biHeight < 0;
+    const display::RowOps& rowOps = display::RowOpsFor(bitCount);
+    // The pixels the bitmap has, then zero to the row's end.
+    const int shown = std::min<int>(width, view.width);
+    const std::size_t shownBytes =
+        static_cast<std::size_t>(shown) * static_cast<std::size_t>(bitCount) / 8;
     for (UINT line = 0; line < lines; ++line)
     {
         const int scan = static_cast<int>(start + line);
         const int y = topDown ? scan : static_cast<int>(height) - 1 - scan;
         const std::span<BYTE> row = out.subspan(line * stride, stride);
-        for (int x = 0; x < width; ++x)
-            if (view.Contains(x, y))
-                PutPixel(row, x, bitCount, encode(ReadRaw(view, x, y)));
+        if (y < 0 || y >= view.height)
+        {
+            std::fill(row.begin(), row.end(), BYTE{0});
+            continue;
+        }
+        std::fill(row.begin() + static_cast<std::ptrdiff_t>(shownBytes), row.end(), BYTE{0});
+        display::TransferRow(view.Ops(), view.Row(y), 0, target.convert, rowOps, row.data(), 0,
+                             shown);
     }
     return static_cast<int>(lines);
 }

@@ -1,11 +1,9 @@
-// DIB headers (40, 108 and 124 bytes and the sizes between), colour tables and uncompressed
-// or bit-field pixel rows.
+// DIB headers (40, 108 and 124 bytes and the sizes between), colour tables and the sizes of
+// their pixel data.
 #include "dib_info.h"
 #include "byte_reader.h"
 #include "gdi_limits.h"
 #include "objects.h"
-
-#include <bit>
 
 namespace posix::gdi
 {
@@ -34,24 +32,6 @@ bool Fail()
 {
     SetError(kErrorInvalidParameter);
     return false;
-}
-
-// One channel of a bit-field pixel, scaled to 8 bits.
-BYTE Channel(std::uint32_t pixel, DWORD mask)
-{
-    if (mask == 0)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const int width = std::popcount(mask >> shift);
-    const std::uint32_t value = (pixel & mask) >> shift;
-    if (width >= 8)
-        return static_cast<BYTE>(value >> (width - 8));
-    // Replicates the bits until a byte is full, so full scale stays full scale.
-    std::uint32_t scaled = 0;
-    int filled = 0;
-    for (; filled < 8; filled += width)
-        scaled = (scaled << width) | value;
-    return static_cast<BYTE>(scaled >> (filled - 8));
 }
 
 } // namespace
@@ -177,70 +157,6 @@ bool DecodableSize(const DibInfo& info)
     {
         SetError(kErrorNotEnoughMemory);
         return false;
-    }
-    return true;
-}
-
-bool DecodeDib(const DibInfo& info, std::span<const BYTE> bits, int first, int lines,
-               DecodedDib& out)
-{
-    if (!DecodableSize(info))
-        return false;
-    out.width = info.width;
-    out.height = info.height;
-    out.pixels.assign(static_cast<size_t>(info.width) * info.height, 0);
-    out.written.assign(out.pixels.size(), 0);
-    if (first < 0 || lines < 0 || first > info.height)
-        return Fail();
-    if (lines > info.height - first)
-        lines = info.height - first;
-    bytes::ByteReader reader(bits);
-    const size_t stride = info.Stride();
-    for (int row = 0; row < lines; ++row)
-    {
-        const auto rowBytes = reader.Take(stride);
-        if (!rowBytes)
-            return Fail();
-        const int scan = first + row;
-        const int y = info.topDown ? scan : info.height - 1 - scan;
-        bytes::ByteReader pixels(*rowBytes);
-        if (info.bitCount <= 8)
-        {
-            const int perByte = 8 / info.bitCount;
-            const unsigned mask = (1u << info.bitCount) - 1;
-            for (int x = 0; x < info.width; x += perByte)
-            {
-                const BYTE byte = pixels.U8().value_or(0);
-                for (int k = 0; k < perByte && x + k < info.width; ++k)
-                {
-                    const unsigned index = (byte >> (8 - info.bitCount * (k + 1))) & mask;
-                    out.Put(x + k, y, index < info.colors.size() ? info.colors[index] : 0);
-                }
-            }
-            continue;
-        }
-        for (int x = 0; x < info.width; ++x)
-        {
-            std::uint32_t pixel = 0;
-            if (info.bitCount == 16)
-                pixel = pixels.U16().value_or(0);
-            else if (info.bitCount == 24)
-            {
-                const BYTE b = pixels.U8().value_or(0);
-                const BYTE g = pixels.U8().value_or(0);
-                const BYTE r = pixels.U8().value_or(0);
-                out.Put(x, y, RGB(r, g, b));
-                continue;
-            }
-            else
-                pixel = pixels.U32().value_or(0);
-            const COLORREF unused =
-                info.bitCount == 32 && info.compression == BI_RGB ? pixel & 0xFF000000 : 0;
-            out.Put(x, y,
-                    RGB(Channel(pixel, info.masks[0]), Channel(pixel, info.masks[1]),
-                        Channel(pixel, info.masks[2])) |
-                        unused);
-        }
     }
     return true;
 }

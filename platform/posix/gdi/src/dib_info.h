@@ -1,5 +1,5 @@
-// The format of a DIB (header, masks, colour table), parsed and checked, and its pixels
-// decoded to RGB.
+// The format of a DIB (header, masks, colour table), parsed and checked, and the size of its
+// pixel data.
 #pragma once
 
 #include "windows.h"
@@ -41,33 +41,11 @@ bool ParseDibInfo(std::span<const BYTE> bytes, DibInfo& info);
 // empty when its header is not one we read.
 std::span<const BYTE> InfoBytes(const BITMAPINFO* info);
 
-// Pixels decoded from DIB bits, top-down. Those of a 32-bpp BI_RGB DIB carry its unused byte
-// in their top byte.
-struct DecodedDib
-{
-    int width = 0;
-    int height = 0;
-    std::vector<COLORREF> pixels;
-    std::vector<std::uint8_t> written;
-
-    void Put(int x, int y, COLORREF color)
-    {
-        const auto i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-        pixels[i] = color;
-        written[i] = 1;
-    }
-};
-
 // Bytes of pixel data that lines rows of this DIB take (the whole stream for run-length).
 size_t BitsBytes(const DibInfo& info, int lines);
 
 // Whether a DIB of this size may be decoded; false (error set) when it announces more pixels
 // than any bitmap holds.
 bool DecodableSize(const DibInfo& info);
-
-// Decodes lines rows starting at scan line first (counted from the bottom for bottom-up
-// DIBs); not run-length data (DecodeRunLength). False (error set) when it cannot.
-bool DecodeDib(const DibInfo& info, std::span<const BYTE> bits, int first, int lines,
-               DecodedDib& out);
 
 } // namespace posix::gdi

@@ -1,44 +1,27 @@
-// Uncompressed DIB rows stored straight into a device surface, a row at a time, for the
-// common formats; the rest goes through DecodeDib.
+// Uncompressed DIB rows into device surfaces, a row at a time through the row operations of
+// the two formats.
 #pragma once
 
 #include "dib_info.h"
 #include "objects.h"
-#include "pixels.h"
 
-#include <array>
-#include <cstdint>
-#include <cstring>
+#include "display/pixel_colors.h"
+
 #include <span>
 
 namespace posix::gdi
 {
 
-// The device value of each colour index of a palette DIB in that view; indexes past its
-// colour table are black.
-std::array<std::uint32_t, 256> PaletteTable(const PixelView& view, const DibInfo& info);
+// What the raw values of a DIB's pixels show: its colour table, or its masks (the unused
+// byte of 32-bit BI_RGB pixels kept).
+display::ColorCodec DibCodec(const DibInfo& info);
 
-// Rows of 32-bit device pixels, a word each: count copies of one value, and count 8-bit
-// indexes through a table.
-// Inline: run-length decoding calls them for runs of a few pixels.
-inline void FillRow32(std::uint8_t* out, int count, std::uint32_t raw)
-{
-    for (int x = 0; x < count; ++x)
-        std::memcpy(out + 4 * static_cast<std::size_t>(x), &raw, 4);
-}
-inline void IndexRow32(const BYTE* in, std::uint8_t* out, int count,
-                       const std::array<std::uint32_t, 256>& table)
-{
-    for (int x = 0; x < count; ++x)
-        std::memcpy(out + 4 * static_cast<std::size_t>(x), &table[in[x]], 4);
-}
+// Whether lines rows from scan line first may be stored; false (error set) when the DIB is too
+// large, the range is not one of its rows or the bits do not hold them.
+bool DibRowsReadable(const DibInfo& info, std::span<const BYTE> bits, int first, int lines);
 
-// Whether a fast path stores these rows (lines rows from scan line first) into a surface of
-// that depth: the formats are common ones and every row is there.
-bool DibRowsServed(int bitsPerPixel, const DibInfo& info, std::span<const BYTE> bits, int first,
-                   int lines);
-
-// Stores the rows as DecodeDib and StoreDecoded would; only when DibRowsServed.
+// Stores lines rows from scan line first (counted from the bottom for bottom-up DIBs) into the
+// surface, colours matched to its format; after DibRowsReadable.
 void StoreDibRows(Surface& surface, const DibInfo& info, std::span<const BYTE> bits, int first,
                   int lines);
 

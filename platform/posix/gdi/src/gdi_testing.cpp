@@ -11,7 +11,7 @@ GdiPixels ReadDcPixels(HDC hdc)
     GdiPixels result;
     const DcObject* dc = LookupDc(hdc);
     DcSurface surface;
-    if (!dc || !SurfaceOf(*dc, surface))
+    if (!dc || !SurfaceOf(*dc, surface, Access::Read))
         return result;
     result.width = surface.clip.right - surface.clip.left;
     result.height = surface.clip.bottom - surface.clip.top;

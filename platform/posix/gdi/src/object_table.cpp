@@ -56,7 +56,7 @@ bool MakeSurface(Surface& surface, int width, int height, int bitsPerPixel)
         SetError(kErrorInvalidParameter);
         return false;
     }
-    surface.bits = TryZeroedBytes(static_cast<size_t>(stride * height));
+    surface.bits = PixelBytes::TryZeroed(static_cast<size_t>(stride * height));
     if (surface.bits.empty())
     {
         SetError(kErrorNotEnoughMemory);

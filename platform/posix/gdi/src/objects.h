@@ -4,7 +4,7 @@
 
 #include "windows.h"
 
-#include "common/zeroed_bytes.h"
+#include "common/pixel_bytes.h"
 
 #include <cstdint>
 #include <variant>
@@ -22,7 +22,7 @@ struct Surface
     int height = 0;
     int bitsPerPixel = 1;
     int stride = 0;
-    ZeroedBytes bits;
+    PixelBytes bits;
 };
 
 // Allocates a zeroed surface; false (error set) when the size is unreasonable or the memory

@@ -1,7 +1,12 @@
-// Reading and writing single pixels of a surface in any device format, as RGB.
+// A surface's pixels as GDI sees them: where they live, their row operations and what their
+// raw values show.
 #pragma once
 
 #include "objects.h"
+
+#include "display/nearest_colors.h"
+#include "display/pixel_colors.h"
+#include "display/pixel_rows.h"
 
 #include <cstdint>
 #include <span>
@@ -21,9 +26,22 @@ struct PixelView
     std::span<const COLORREF> palette;
 
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    const display::RowOps& Ops() const { return display::RowOpsFor(bitsPerPixel); }
+    display::ColorCodec Codec() const
+    {
+        return display::ColorCodec::ForDevice(bitsPerPixel, palette);
+    }
+    std::uint8_t* Row(int y) const
+    {
+        return bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+    }
 };
 
+// A view for drawing: pixels shared with another surface are copied first (std::bad_alloc
+// when that copy cannot be had).
 PixelView ViewOf(Surface& surface);
+// A view for reading only, which never copies: nothing may be written through it.
+PixelView ViewOf(const Surface& surface);
 
 std::uint32_t ReadRaw(const PixelView& view, int x, int y);
 void WriteRaw(const PixelView& view, int x, int y, std::uint32_t raw);
@@ -41,8 +59,6 @@ inline void WriteColor(const PixelView& view, int x, int y, COLORREF color)
     WriteRaw(view, x, y, EncodeColor(view, color));
 }
 
-// Nearest colour by squared RGB distance; an exact match wins at once, the first index wins
-// ties. -1 for an empty palette.
-int NearestIndex(std::span<const COLORREF> palette, COLORREF color);
+using display::NearestIndex;
 
 } // namespace posix::gdi

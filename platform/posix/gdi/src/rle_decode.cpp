@@ -1,16 +1,14 @@
 // BI_RLE8 / BI_RLE4 decoding straight into a device surface. Runs never wrap to the next line
 // and are clipped at the row's end; a delta past the right edge stops at it; a line past the
 // top ends decoding. Pixels the stream skips keep what the surface holds. Data that stops
-// without an escape keeps what it decoded. The column never passes the row's end, however many
-// runs a line holds.
+// without an escape keeps what it decoded.
 #include "rle_decode.h"
 
 #include "byte_reader.h"
 #include "dib_rows.h"
+#include "pixels.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <span>
 
 namespace posix::gdi
@@ -23,14 +21,15 @@ constexpr BYTE kEndOfLine = 0;
 constexpr BYTE kEndOfBitmap = 1;
 constexpr BYTE kDelta = 2;
 
-// Where the decoded pixels go: each colour index's device value, found once, and the part of
-// the surface the DIB covers.
+// Where the decoded pixels go: the surface's row operations, each colour index's device value
+// (a table made once), and the part of the surface the DIB covers. The column stays within
+// the row whatever the stream says.
 class Target
 {
 public:
     Target(const DibInfo& info, Surface& surface)
-        : info_(info), surface_(surface), view_(ViewOf(surface)), bytes_(surface.bitsPerPixel / 8),
-          width_(std::min(surface.width, info.width)), table_(PaletteTable(view_, info))
+        : info_(info), view_(ViewOf(surface)), ops_(view_.Ops()), from_(DibCodec(info)),
+          to_(view_.Codec()), convert_(from_, to_), width_(std::min(surface.width, info.width))
     {
     }
 
@@ -54,33 +53,32 @@ public:
     void Run(int count, unsigned first, unsigned second)
     {
         const int end = std::min(x + count, width_);
-        if (row_ && bytes_ == 4 && first == second && end > x)
-            FillRow32(row_ + 4 * static_cast<std::size_t>(x), end - x, table_[first & 0xFF]);
-        else if (row_)
-            for (int at = x; at < end; ++at)
-                Store(at, (at - x) % 2 ? second : first);
+        if (row_ && end > x)
+        {
+            if (first == second)
+                ops_.fill(row_, x, end - x, convert_.Convert(first));
+            else
+            {
+                std::uint32_t raws[kMaxRun];
+                const std::uint32_t pair[2] = {convert_.Convert(first), convert_.Convert(second)};
+                for (int i = 0; i < end - x; ++i)
+                    raws[i] = pair[i % 2];
+                ops_.store(raws, row_, x, end - x);
+            }
+        }
         Advance(count);
     }
 
-    void Put(unsigned index)
+    // An absolute run of indexes.
+    void Put(const std::uint32_t* indexes, int count)
     {
-        if (row_ && x < width_)
-            Store(x, index);
-        Advance(1);
-    }
-
-    // An absolute run of 8-bit indexes.
-    void PutIndexes(std::span<const BYTE> indexes)
-    {
-        const int count = static_cast<int>(indexes.size());
         const int end = std::min(x + count, width_);
-        if (!row_ || bytes_ != 4 || end <= x)
+        if (row_ && end > x)
         {
-            for (const BYTE index : indexes)
-                Put(index);
-            return;
+            std::uint32_t raws[kMaxRun];
+            convert_.Convert(indexes, end - x, raws);
+            ops_.store(raws, row_, x, end - x);
         }
-        IndexRow32(indexes.data(), row_ + 4 * static_cast<std::size_t>(x), end - x, table_);
         Advance(count);
     }
 
@@ -88,12 +86,10 @@ public:
     void SelectRow()
     {
         const int y = info_.height - 1 - line;
-        row_ = InImage() && y >= 0 && y < surface_.height
-                   ? surface_.bits.data() + static_cast<std::size_t>(y) * surface_.stride
-                   : nullptr;
-        y_ = y;
+        row_ = InImage() && y >= 0 && y < view_.height ? view_.Row(y) : nullptr;
     }
 
+    static constexpr int kMaxRun = 255;
     int x = 0;
     int line = 0; // counted from the bottom
 
@@ -102,33 +98,14 @@ private:
     // [0, width] and x + 255 cannot overflow.
     void Advance(int count) { x = std::min(x + count, info_.width); }
 
-    void Store(int at, unsigned index)
-    {
-        const std::uint32_t raw = table_[index & 0xFF];
-        std::uint8_t* p = row_ + static_cast<std::size_t>(at) * bytes_;
-        switch (bytes_)
-        {
-        case 4:
-            std::memcpy(p, &raw, 4);
-            break;
-        case 0: // fewer than 8 bits a pixel
-            WriteRaw(view_, at, y_, raw);
-            break;
-        default:
-            for (int i = 0; i < bytes_; ++i)
-                p[i] = static_cast<std::uint8_t>(raw >> (8 * i));
-            break;
-        }
-    }
-
     const DibInfo& info_;
-    Surface& surface_;
     PixelView view_;
-    int bytes_;
+    const display::RowOps& ops_;
+    display::ColorCodec from_;
+    display::ColorCodec to_;
+    display::RowConverter convert_;
     int width_;
-    std::array<std::uint32_t, 256> table_;
     std::uint8_t* row_ = nullptr;
-    int y_ = 0;
 };
 
 } // namespace
@@ -177,15 +154,20 @@ void DecodeRunLength(const DibInfo& info, std::span<const BYTE> bits, Surface& s
             const int pixels = *value;
             const size_t bytes = four ? (static_cast<size_t>(pixels) + 1) / 2 : pixels;
             const auto run = *reader.Take(std::min(bytes, reader.Remaining()));
-            if (!four)
-                target.PutIndexes(run);
-            else
-                for (size_t i = 0; i < run.size(); ++i)
+            std::uint32_t indexes[Target::kMaxRun];
+            int count = 0;
+            for (const BYTE byte : run)
+            {
+                if (four)
                 {
-                    target.Put(run[i] >> 4);
-                    if (2 * i + 1 < static_cast<size_t>(pixels))
-                        target.Put(run[i] & 0xF);
+                    indexes[count++] = byte >> 4u;
+                    if (count < pixels)
+                        indexes[count++] = byte & 0xFu;
                 }
+                else
+                    indexes[count++] = byte;
+            }
+            target.Put(indexes, count);
             if (run.size() < bytes || (bytes % 2 && !reader.Skip(1)))
                 return;
             break;

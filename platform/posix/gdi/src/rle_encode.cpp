@@ -11,7 +11,10 @@
 #include "rle_encode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace posix::gdi
 {
@@ -21,42 +24,68 @@ namespace
 constexpr size_t kMaxRun = 255;
 constexpr size_t kMinAbsolute = 3;
 
-size_t RunAt(const std::vector<BYTE>& row, size_t x)
+using Row = std::span<const BYTE>;
+
+// The length of the run of equal indexes at x, up to kMaxRun; eight pixels compared at once.
+size_t RunAt(Row row, size_t x)
 {
+    const size_t limit = std::min(row.size() - x, kMaxRun);
+    const BYTE value = row[x];
     size_t n = 1;
-    while (x + n < row.size() && n < kMaxRun && row[x + n] == row[x])
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        const std::uint64_t pattern = 0x0101010101010101ull * value;
+        for (; n + 8 <= limit; n += 8)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, row.data() + x + n, sizeof word);
+            if (const std::uint64_t differ = word ^ pattern)
+                return n + static_cast<size_t>(std::countr_zero(differ)) / 8;
+        }
+    }
+    while (n < limit && row[x + n] == value)
         ++n;
     return n;
 }
 
-void EncodedRun(std::vector<BYTE>& out, size_t count, BYTE index, bool fourBits)
+// Where encoded bytes go: written at a cursor into room made beforehand, or only counted.
+struct Writer
 {
-    out.push_back(static_cast<BYTE>(count));
-    out.push_back(fourBits ? static_cast<BYTE>((index << 4) | index) : index);
+    BYTE* at;
+    void Put(BYTE b) { *at++ = b; }
+};
+struct Counter
+{
+    size_t count = 0;
+    void Put(BYTE) { ++count; }
+};
+
+template <typename Sink> void EncodedRun(Sink& out, size_t count, BYTE index, bool fourBits)
+{
+    out.Put(static_cast<BYTE>(count));
+    out.Put(fourBits ? static_cast<BYTE>((index << 4) | index) : index);
 }
 
-void PlainAbsoluteRun(std::vector<BYTE>& out, const std::vector<BYTE>& row, size_t x, size_t count,
-                      bool fourBits)
+template <typename Sink>
+void PlainAbsoluteRun(Sink& out, Row row, size_t x, size_t count, bool fourBits)
 {
-    out.push_back(0);
-    out.push_back(static_cast<BYTE>(count));
+    out.Put(0);
+    out.Put(static_cast<BYTE>(count));
     size_t bytes = 0;
     for (size_t i = 0; i < count; i += fourBits ? 2 : 1, ++bytes)
     {
         if (!fourBits)
-            out.push_back(row[x + i]);
+            out.Put(row[x + i]);
         else
-            out.push_back(
-                static_cast<BYTE>((row[x + i] << 4) | (i + 1 < count ? row[x + i + 1] : 0)));
+            out.Put(static_cast<BYTE>((row[x + i] << 4) | (i + 1 < count ? row[x + i + 1] : 0)));
     }
     if (bytes % 2)
-        out.push_back(0);
+        out.Put(0);
 }
 
 // At 4 bpp absolute runs keep an even pixel count (some decoders read an odd one a byte
 // short): the last pixel of an odd stretch follows as a one-pixel encoded run.
-void AbsoluteRun(std::vector<BYTE>& out, const std::vector<BYTE>& row, size_t x, size_t count,
-                 bool fourBits)
+template <typename Sink> void AbsoluteRun(Sink& out, Row row, size_t x, size_t count, bool fourBits)
 {
     if (!fourBits || count % 2 == 0)
     {
@@ -69,15 +98,15 @@ void AbsoluteRun(std::vector<BYTE>& out, const std::vector<BYTE>& row, size_t x,
     else
     {
         // Two pixels as one encoded run of their two nibbles.
-        out.push_back(2);
-        out.push_back(static_cast<BYTE>((row[x] << 4) | row[x + 1]));
+        out.Put(2);
+        out.Put(static_cast<BYTE>((row[x] << 4) | row[x + 1]));
     }
     EncodedRun(out, 1, row[x + even], true);
 }
 
 // The row as absolute runs; a tail of one or two pixels as encoded runs (4 bpp: one run whose
 // byte carries both).
-void LiteralRow(std::vector<BYTE>& out, const std::vector<BYTE>& row, bool fourBits)
+template <typename Sink> void LiteralRow(Sink& out, Row row, bool fourBits)
 {
     // Whole 4-bpp chunks stay even.
     const size_t chunk = fourBits ? kMaxRun - 1 : kMaxRun;
@@ -93,15 +122,15 @@ void LiteralRow(std::vector<BYTE>& out, const std::vector<BYTE>& row, bool fourB
         return;
     if (fourBits)
     {
-        out.push_back(static_cast<BYTE>(tail));
-        out.push_back(static_cast<BYTE>((row[x] << 4) | (tail > 1 ? row[x + 1] : 0)));
+        out.Put(static_cast<BYTE>(tail));
+        out.Put(static_cast<BYTE>((row[x] << 4) | (tail > 1 ? row[x + 1] : 0)));
         return;
     }
     for (; x < row.size(); ++x)
         EncodedRun(out, 1, row[x], false);
 }
 
-void RunRow(std::vector<BYTE>& out, const std::vector<BYTE>& row, bool fourBits)
+template <typename Sink> void RunRow(Sink& out, Row row, bool fourBits)
 {
     size_t x = 0;
     while (x < row.size())
@@ -115,8 +144,13 @@ void RunRow(std::vector<BYTE>& out, const std::vector<BYTE>& row, bool fourBits)
         }
         // Gather pixels up to the next long run.
         size_t end = x;
-        while (end < row.size() && end - x < kMaxRun && RunAt(row, end) < kMinAbsolute)
-            end += RunAt(row, end);
+        while (end < row.size() && end - x < kMaxRun)
+        {
+            const size_t next = RunAt(row, end);
+            if (next >= kMinAbsolute)
+                break;
+            end += next;
+        }
         end = std::min(end, x + kMaxRun);
         const size_t count = end - x;
         if (count >= kMinAbsolute)
@@ -130,28 +164,39 @@ void RunRow(std::vector<BYTE>& out, const std::vector<BYTE>& row, bool fourBits)
 
 } // namespace
 
-std::vector<BYTE> EncodeRunLength(const std::vector<std::vector<BYTE>>& lines, bool fourBits)
+void RunLengthEncoder::AddRow(std::span<const BYTE> row)
 {
-    std::vector<BYTE> out;
-    std::vector<BYTE> runs;
-    std::vector<BYTE> literal;
-    for (size_t line = 0; line < lines.size(); ++line)
+    // Room for either form: a pixel never takes more than two bytes, plus the end of line.
+    const size_t start = m_out.size();
+    m_out.resize(start + 2 * row.size() + 16);
+    Writer runs{m_out.data() + start};
+    RunRow(runs, row, m_bFourBits);
+    auto used = static_cast<size_t>(runs.at - (m_out.data() + start));
+    Counter literal;
+    LiteralRow(literal, row, m_bFourBits);
+    if (literal.count < used)
     {
-        runs.clear();
-        literal.clear();
-        RunRow(runs, lines[line], fourBits);
-        LiteralRow(literal, lines[line], fourBits);
-        const std::vector<BYTE>& shorter = runs.size() <= literal.size() ? runs : literal;
-        out.insert(out.end(), shorter.begin(), shorter.end());
-        out.push_back(0);
-        out.push_back(line + 1 < lines.size() ? 0 : 1);
+        Writer plain{m_out.data() + start};
+        LiteralRow(plain, row, m_bFourBits);
+        used = literal.count;
     }
-    if (lines.empty())
+    m_out.resize(start + used);
+    m_out.push_back(0);
+    m_out.push_back(0);
+    m_bAnyRow = true;
+}
+
+std::vector<BYTE> RunLengthEncoder::Finish()
+{
+    // The last row ends the bitmap instead of its line.
+    if (m_bAnyRow)
+        m_out.back() = 1;
+    else
     {
-        out.push_back(0);
-        out.push_back(1);
+        m_out.push_back(0);
+        m_out.push_back(1);
     }
-    return out;
+    return std::move(m_out);
 }
 
 } // namespace posix::gdi

@@ -8,11 +8,12 @@
 #include "user/window_state.h"
 
 #include <algorithm>
+#include <span>
 
 namespace posix::gdi
 {
 
-bool WindowSurface(const DcObject& dc, DcSurface& out)
+bool WindowSurface(const DcObject& dc, DcSurface& out, Access access)
 {
     display::Framebuffer* image = &Screen();
     RECT area{0, 0, image->width, image->height};
@@ -27,14 +28,26 @@ bool WindowSurface(const DcObject& dc, DcSurface& out)
     }
     if (image == nullptr || image->bits.empty())
         return false;
-    out.view = {image->bits,         image->width,  image->height,
-                image->bitsPerPixel, image->stride, PaletteFor(image->bitsPerPixel)};
+    if (access == Access::Write && !image->bits.TryMakeWritable())
+    {
+        SetError(kErrorNotEnoughMemory);
+        return false;
+    }
+    const std::span<const std::uint8_t> bits = image->bits.Readable();
+    // Writable in type only when reading (see Access).
+    out.view = {{const_cast<std::uint8_t*>(bits.data()), bits.size()},
+                image->width,
+                image->height,
+                image->bitsPerPixel,
+                image->stride,
+                PaletteFor(image->bitsPerPixel)};
     out.origin = {area.left - placed.left, area.top - placed.top};
     out.clip = {std::max(out.origin.x, 0), std::max(out.origin.y, 0),
                 std::min<LONG>(area.right - placed.left, image->width),
                 std::min<LONG>(area.bottom - placed.top, image->height)};
     out.screen = true;
     out.window = top;
+    out.storage = &image->bits;
     return out.clip.left < out.clip.right && out.clip.top < out.clip.bottom;
 }
 

@@ -1,17 +1,14 @@
 // The calling side of the host endpoint: one connection per request, straight to the socket
 // of the process the handle names, and only to a server of our own user.
-#include "host/host.h"
+#include "host/client.h"
 
 #include "endpoint_dir.h"
 #include "message_policy.h"
 #include "host/protocol.h"
-#include "serve_while_waiting.h"
 #include "unique_fd.h"
 
 #include "common/diagnostic.h"
 #include "common/hwnd_id.h"
-
-#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,20 +20,20 @@
 #include <memory>
 #include <poll.h>
 #include <random>
+#include <span>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
-namespace posix::host
+namespace posix::host::client
 {
 namespace
 {
 
 using Clock = std::chrono::steady_clock;
 
-// A stuck or hostile peer costs a caller at most this long per question.
-constexpr int kQueryWaitMs = 3000;
 // A posted message is queued in the target's socket; we wait this long for its verdict,
 // then count it as queued (the target reads it when its loop runs again).
 constexpr int kPostVerdictWaitMs = 1000;
@@ -97,6 +94,7 @@ enum class Outcome
     Unreachable, // no such endpoint, or not one of our user's
     Dropped,     // the connection ended without an answer
     NoRoom,      // never taken: the owner had no room for us until the deadline
+    NoDirectory, // the endpoint directory cannot be used
 };
 
 std::optional<std::string> Directory()
@@ -105,11 +103,41 @@ std::optional<std::string> Directory()
     auto dir = CheckedEndpointDirectory(&error);
     if (!dir)
     {
-        static bool reported = false;
-        if (!std::exchange(reported, true))
+        static bool s_reported = false;
+        if (!std::exchange(s_reported, true))
             Diagnostic("cannot reach other processes: " + error);
     }
     return dir;
+}
+
+// Polls for descriptors, answering the requests that reach our own endpoint meanwhile.
+// Returns poll's count for fds alone (without the serving ones), or -1.
+int PollServing(std::vector<pollfd>& fds, const Serving& serving, const timespec* timeout)
+{
+    const std::size_t asked = fds.size();
+    if (serving.descriptors)
+        for (const int fd : serving.descriptors())
+            fds.push_back({fd, POLLIN, 0});
+    const int n = ::ppoll(fds.data(), fds.size(), timeout, nullptr);
+    int ready = 0;
+    for (std::size_t i = 0; n > 0 && i < fds.size(); ++i)
+    {
+        if (fds[i].revents == 0)
+            continue;
+        if (i < asked)
+            ++ready;
+        else if (serving.ready)
+            serving.ready(fds[i].fd, fds[i].revents);
+    }
+    fds.resize(asked);
+    return n < 0 ? -1 : ready;
+}
+
+timespec Timespec(std::chrono::microseconds wait)
+{
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(wait);
+    return {static_cast<time_t>(seconds.count()),
+            static_cast<long>(std::chrono::nanoseconds(wait - seconds).count())};
 }
 
 bool ServerIsOurs(int fd, pid_t pid)
@@ -118,12 +146,6 @@ bool ServerIsOurs(int fd, pid_t pid)
     socklen_t len = sizeof cred;
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred &&
            cred.uid == ::geteuid() && cred.pid == pid;
-}
-
-void RemoveIfStale(const std::string& path, pid_t pid)
-{
-    if (::kill(pid, 0) != 0 && errno == ESRCH)
-        ::unlink(path.c_str());
 }
 
 enum class Reach
@@ -154,7 +176,7 @@ Reach TryConnect(const std::string& dir, pid_t pid, UniqueFd* out)
         if (errno == EAGAIN)
             return Reach::Busy;
         if (errno == ECONNREFUSED)
-            RemoveIfStale(path, pid);
+            RemoveStaleSocket(dir, pid);
         return Reach::Unreachable;
     }
     if (!ServerIsOurs(fd.Get(), pid))
@@ -164,28 +186,26 @@ Reach TryConnect(const std::string& dir, pid_t pid, UniqueFd* out)
 }
 
 // Waits for fd, answering the requests that reach our own endpoint meanwhile.
-bool WaitFor(int fd, short events, const Deadline& deadline)
+bool WaitFor(int fd, short events, const Deadline& deadline, const Serving& serving)
 {
     for (;;)
     {
         std::vector<pollfd> fds{{fd, events, 0}};
-        for (const int serving : ServingDescriptors())
-            fds.push_back({serving, POLLIN, 0});
-        const int n = ::poll(fds.data(), fds.size(), deadline.Remaining());
+        const int left = deadline.Remaining();
+        const timespec timeout = Timespec(std::chrono::milliseconds(left));
+        const int n = PollServing(fds, serving, left < 0 ? nullptr : &timeout);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
-        if (fds[0].revents != 0)
+        if (n > 0)
             return true;
-        for (std::size_t i = 1; i < fds.size(); ++i)
-            if (fds[i].revents != 0)
-                ServeReady(fds[i].fd, fds[i].revents);
+        if (n < 0 || deadline.Passed())
+            return false;
     }
 }
 
 // Sends the whole request; a request is far smaller than a socket buffer.
-bool SendRequest(int fd, std::span<const std::byte> request, const Deadline& deadline)
+bool SendRequest(int fd, std::span<const std::byte> request, const Deadline& deadline,
+                 const Serving& serving)
 {
     std::size_t sent = 0;
     while (sent < request.size())
@@ -196,7 +216,7 @@ bool SendRequest(int fd, std::span<const std::byte> request, const Deadline& dea
             sent += static_cast<std::size_t>(n);
         else if (n < 0 && errno == EINTR)
             continue;
-        else if (n < 0 && errno == EAGAIN && WaitFor(fd, POLLOUT, deadline))
+        else if (n < 0 && errno == EAGAIN && WaitFor(fd, POLLOUT, deadline, serving))
             continue;
         else
             return false;
@@ -226,11 +246,11 @@ std::optional<Outcome> ReceiveReply(int fd, std::byte (&bytes)[wire::kReplySize]
 }
 
 Outcome Exchange(int fd, std::span<const std::byte> request, wire::Kind kind,
-                 const Deadline& deadline, wire::Reply* reply)
+                 const Deadline& deadline, const Serving& serving, wire::Reply* reply)
 {
     // A server without room answers BUSY and closes, perhaps before all of the request is
     // sent: its reply is read all the same.
-    if (!SendRequest(fd, request, deadline) && deadline.Passed())
+    if (!SendRequest(fd, request, deadline, serving) && deadline.Passed())
         return Outcome::TimedOut;
     std::byte bytes[wire::kReplySize];
     std::size_t got = 0;
@@ -242,7 +262,7 @@ Outcome Exchange(int fd, std::span<const std::byte> request, wire::Kind kind,
                 return *outcome;
             break;
         }
-        if (!WaitFor(fd, POLLIN, deadline))
+        if (!WaitFor(fd, POLLIN, deadline, serving))
             return deadline.Passed() ? Outcome::TimedOut : Outcome::Dropped;
     }
     const auto decoded = wire::DecodeReply(bytes, kind);
@@ -256,10 +276,12 @@ Outcome Exchange(int fd, std::span<const std::byte> request, wire::Kind kind,
 // has not read the request yet that nobody waits for its answer. An owner busy outside its
 // loop, or out of room for us, is asked again until the deadline.
 Outcome Ask(pid_t pid, const wire::Request& request, wire::Kind kind, int timeoutMs,
-            wire::Reply* reply)
+            const Serving& serving, wire::Reply* reply)
 {
     const auto dir = Directory();
-    if (!dir || pid <= 0 || pid == ::getpid())
+    if (!dir)
+        return Outcome::NoDirectory;
+    if (pid <= 0 || pid == ::getpid())
         return Outcome::Unreachable;
     const Deadline deadline(timeoutMs);
     const auto bytes = wire::Encode(request);
@@ -272,92 +294,45 @@ Outcome Ask(pid_t pid, const wire::Request& request, wire::Kind kind, int timeou
             return Outcome::Unreachable;
         if (reach == Reach::Connected)
         {
-            const Outcome outcome = Exchange(fd.Get(), bytes, kind, deadline, reply);
+            const Outcome outcome = Exchange(fd.Get(), bytes, kind, deadline, serving, reply);
             if (outcome != Outcome::Replied || reply->status != wire::Status::Busy)
                 return outcome;
         }
         if (deadline.Passed())
             return Outcome::NoRoom;
-        std::this_thread::sleep_for(pause.Next());
+        const auto left = deadline.Remaining();
+        std::this_thread::sleep_for(left < 0 ? pause.Next()
+                                             : std::min<std::chrono::microseconds>(
+                                                   pause.Next(), std::chrono::milliseconds(left)));
     }
 }
 
-std::optional<std::u16string> Text(LPCWSTR s)
+Result ResultOf(Outcome outcome, const wire::Reply& reply)
 {
-    if (!s)
-        return std::nullopt;
-    return std::u16string(s);
-}
-
-bool IsAtom(LPCWSTR s)
-{
-    return s && reinterpret_cast<std::uintptr_t>(s) < 0x10000;
-}
-
-} // namespace
-
-std::optional<LRESULT> SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int timeoutMs)
-{
-    if (!CanCrossProcess(msg, lParam))
-    {
-        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
-        return std::nullopt;
-    }
-    const wire::MessageRequest m{wire::Kind::Send, HwndValue(hwnd), msg, wParam, lParam};
-    wire::Reply reply{};
-    switch (Ask(HwndOwner(hwnd), m, wire::Kind::Send, timeoutMs, &reply))
+    switch (outcome)
     {
     case Outcome::TimedOut:
     case Outcome::NoRoom:
-        SetLastError(ERROR_TIMEOUT);
-        return std::nullopt;
+        return Result::NotAnswering;
     case Outcome::Unreachable:
     case Outcome::Dropped:
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return std::nullopt;
+        return Result::Unreachable;
+    case Outcome::NoDirectory:
+        return Result::NoDirectory;
     case Outcome::Replied:
         break;
     }
-    if (reply.status == wire::Status::Ok)
-        return static_cast<LRESULT>(reply.value);
-    // The window is unknown there, or was destroyed before the message was served.
-    SetLastError(reply.status == wire::Status::PointerMessage ? ERROR_MESSAGE_SYNC_ONLY
-                                                              : ERROR_INVALID_WINDOW_HANDLE);
-    return std::nullopt;
-}
-
-bool PostRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (!CanCrossProcess(msg, lParam))
+    switch (reply.status)
     {
-        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
-        return false;
+    case wire::Status::Ok:
+        return Result::Ok;
+    case wire::Status::PointerMessage:
+        return Result::PointerMessage;
+    default:
+        // The window is unknown there, or was destroyed before the message was served.
+        return Result::NoWindow;
     }
-    const wire::MessageRequest m{wire::Kind::Post, HwndValue(hwnd), msg, wParam, lParam};
-    wire::Reply reply{};
-    switch (Ask(HwndOwner(hwnd), m, wire::Kind::Post, kPostVerdictWaitMs, &reply))
-    {
-    case Outcome::TimedOut:
-        return true; // queued in the target's socket
-    case Outcome::NoRoom:
-        SetLastError(ERROR_TIMEOUT);
-        return false;
-    case Outcome::Unreachable:
-    case Outcome::Dropped:
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-    case Outcome::Replied:
-        break;
-    }
-    if (reply.status == wire::Status::Ok)
-        return true;
-    SetLastError(reply.status == wire::Status::PointerMessage ? ERROR_MESSAGE_SYNC_ONLY
-                                                              : ERROR_INVALID_WINDOW_HANDLE);
-    return false;
 }
-
-namespace
-{
 
 // One process asked for a window; the questions to all of them run side by side.
 struct FindQuery
@@ -368,12 +343,12 @@ struct FindQuery
     std::size_t got = 0;
     bool done = false;
     bool answered = false;
-    HWND found = nullptr;
+    std::uint64_t found = 0;
 };
 
 // Connects and sends when the owner takes connections; otherwise it is tried again later.
 void StartQuery(const std::string& dir, FindQuery& q, std::span<const std::byte> request,
-                const Deadline& deadline)
+                const Deadline& deadline, const Serving& serving)
 {
     q.got = 0;
     const Reach reach = TryConnect(dir, q.pid, &q.fd);
@@ -384,7 +359,7 @@ void StartQuery(const std::string& dir, FindQuery& q, std::span<const std::byte>
     }
     // Sent or not, the reply tells: a server without room answers BUSY and closes.
     if (reach == Reach::Connected)
-        SendRequest(q.fd.Get(), request, deadline);
+        SendRequest(q.fd.Get(), request, deadline, serving);
 }
 
 void TakeReply(FindQuery& q)
@@ -392,37 +367,32 @@ void TakeReply(FindQuery& q)
     const auto outcome = ReceiveReply(q.fd.Get(), q.reply, &q.got);
     if (!outcome)
         return;
-    const auto decoded =
-        *outcome == Outcome::Replied ? wire::DecodeReply(q.reply, wire::Kind::Find) : std::nullopt;
-    q.fd.Reset();
-    // Without room, or closed unanswered (as when the owner is ending): asked again on the
+    // Closed unanswered (as when the owner is ending) counts as no room: asked again on the
     // next round, where an owner that has gone is seen as such.
-    if (!decoded || decoded->status == wire::Status::Busy)
+    constexpr wire::Reply kNoRoom{wire::Kind::Find, wire::Status::Busy, 0};
+    const wire::Reply reply = *outcome == Outcome::Replied
+                                  ? wire::DecodeReply(q.reply, wire::Kind::Find).value_or(kNoRoom)
+                                  : kNoRoom;
+    q.fd.Reset();
+    if (reply.status == wire::Status::Busy)
         return;
     q.done = true;
     q.answered = true;
-    if (decoded->value != 0 && HwndOwner(HwndFromValue(decoded->value)) == q.pid)
-        q.found = HwndFromValue(decoded->value);
+    if (reply.value != 0 && HwndOwner(HwndFromValue(reply.value)) == q.pid)
+        q.found = reply.value;
 }
 
-} // namespace
-
-HWND FindRemote(LPCWSTR className, LPCWSTR windowName)
+// The processes to ask: every endpoint in dir but our own, in pid order, or `only`.
+std::vector<FindQuery> Askees(const std::string& dir, std::optional<pid_t> only)
 {
-    // Atoms are local to a process; strings too long for a request match nothing we can ask.
-    if (IsAtom(className) || IsAtom(windowName))
-        return nullptr;
-    wire::FindRequest f{Text(className), Text(windowName)};
-    const std::size_t units =
-        (f.className ? f.className->size() : 0) + (f.windowName ? f.windowName->size() : 0);
-    if (units > wire::kMaxFindUnits || (f.className && f.className->size() > 0xFFFF) ||
-        (f.windowName && f.windowName->size() > 0xFFFF))
-        return nullptr;
-    const auto dir = Directory();
-    if (!dir)
-        return nullptr;
     std::vector<FindQuery> queries;
-    if (const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir->c_str()), ::closedir); d)
+    if (only)
+    {
+        if (*only > 0 && *only != ::getpid())
+            queries.emplace_back().pid = *only;
+        return queries;
+    }
+    if (const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir); d)
     {
         while (const dirent* e = ::readdir(d.get()))
             if (const auto pid = PidFromSocketName(e->d_name); pid && *pid != ::getpid())
@@ -430,8 +400,63 @@ HWND FindRemote(LPCWSTR className, LPCWSTR windowName)
     }
     std::sort(queries.begin(), queries.end(),
               [](const FindQuery& a, const FindQuery& b) { return a.pid < b.pid; });
-    const auto request = wire::Encode(wire::Request(std::move(f)));
-    const Deadline deadline(kQueryWaitMs);
+    return queries;
+}
+
+} // namespace
+
+Answer Send(std::uint64_t hwnd, std::uint32_t msg, std::uint64_t wParam, std::int64_t lParam,
+            int timeoutMs, const Serving& serving)
+{
+    if (!CanCrossProcess(msg, static_cast<LPARAM>(lParam)))
+        return {Result::PointerMessage, 0};
+    const wire::MessageRequest m{wire::Kind::Send, hwnd, msg, wParam, lParam};
+    wire::Reply reply{};
+    const Outcome outcome =
+        Ask(HwndOwner(HwndFromValue(hwnd)), m, wire::Kind::Send, timeoutMs, serving, &reply);
+    const Result result = ResultOf(outcome, reply);
+    return {result, result == Result::Ok ? reply.value : 0};
+}
+
+Result Post(std::uint64_t hwnd, std::uint32_t msg, std::uint64_t wParam, std::int64_t lParam,
+            const Serving& serving)
+{
+    if (!CanCrossProcess(msg, static_cast<LPARAM>(lParam)))
+        return Result::PointerMessage;
+    const wire::MessageRequest m{wire::Kind::Post, hwnd, msg, wParam, lParam};
+    wire::Reply reply{};
+    const Outcome outcome = Ask(HwndOwner(HwndFromValue(hwnd)), m, wire::Kind::Post,
+                                kPostVerdictWaitMs, serving, &reply);
+    if (outcome == Outcome::TimedOut)
+        return Result::Ok; // queued in the target's socket
+    return ResultOf(outcome, reply);
+}
+
+Result IsWindow(std::uint64_t hwnd, int timeoutMs, const Serving& serving)
+{
+    wire::Reply reply{};
+    const Outcome outcome = Ask(HwndOwner(HwndFromValue(hwnd)), wire::IsWindowRequest{hwnd},
+                                wire::Kind::IsWindow, timeoutMs, serving, &reply);
+    const Result result = ResultOf(outcome, reply);
+    return result == Result::Ok && reply.value != 1 ? Result::NoWindow : result;
+}
+
+Answer Find(const std::optional<std::u16string>& className,
+            const std::optional<std::u16string>& windowName, std::optional<pid_t> only,
+            int timeoutMs, const Serving& serving)
+{
+    // Strings too long for a request match nothing we can ask.
+    const std::size_t units =
+        (className ? className->size() : 0) + (windowName ? windowName->size() : 0);
+    if (units > wire::kMaxFindUnits || (className && className->size() > 0xFFFF) ||
+        (windowName && windowName->size() > 0xFFFF))
+        return {Result::NoWindow, 0};
+    const auto dir = Directory();
+    if (!dir)
+        return {Result::NoDirectory, 0};
+    std::vector<FindQuery> queries = Askees(*dir, only);
+    const auto request = wire::Encode(wire::Request(wire::FindRequest{className, windowName}));
+    const Deadline deadline(timeoutMs);
     RetryPause pause;
     for (;;)
     {
@@ -440,9 +465,9 @@ HWND FindRemote(LPCWSTR className, LPCWSTR windowName)
         for (FindQuery& q : queries)
         {
             if (!q.done && !q.fd)
-                StartQuery(*dir, q, request, deadline);
+                StartQuery(*dir, q, request, deadline, serving);
             if (q.found)
-                return q.found; // the lowest pid that has answered with a window
+                return {Result::Ok, q.found}; // the lowest pid that has answered with a window
             if (!q.done && !q.fd)
                 waitingForRoom = true;
             if (q.fd)
@@ -452,46 +477,33 @@ HWND FindRemote(LPCWSTR className, LPCWSTR windowName)
                         [](const FindQuery& q) { return q.done; }) ||
             deadline.Passed())
             break;
-        const std::size_t asked = fds.size();
-        for (const int serving : ServingDescriptors())
-            fds.push_back({serving, POLLIN, 0});
-        const std::chrono::microseconds left = std::chrono::milliseconds(deadline.Remaining());
-        const auto wait = waitingForRoom ? std::min(pause.Next(), left) : left;
-        const auto seconds = std::chrono::floor<std::chrono::seconds>(wait);
-        const timespec timeout{seconds.count(), std::chrono::nanoseconds(wait - seconds).count()};
-        const int n = ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
-        if (n < 0 && errno != EINTR)
+        const int leftMs = deadline.Remaining();
+        const std::chrono::microseconds left =
+            std::chrono::milliseconds(leftMs < 0 ? 1 << 30 : leftMs);
+        const timespec timeout = Timespec(waitingForRoom ? std::min(pause.Next(), left) : left);
+        if (PollServing(fds, serving, &timeout) < 0 && errno != EINTR)
             break;
-        for (std::size_t i = 0; n > 0 && i < fds.size(); ++i)
-        {
-            if (fds[i].revents == 0)
-                continue;
-            if (i >= asked)
-                ServeReady(fds[i].fd, fds[i].revents);
-            else
+        for (const pollfd& p : fds)
+            if (p.revents != 0)
                 for (FindQuery& q : queries)
-                    if (q.fd.Get() == fds[i].fd)
+                    if (q.fd.Get() == p.fd)
                         TakeReply(q);
-        }
     }
     for (const FindQuery& q : queries)
         if (q.found)
-            return q.found;
+            return {Result::Ok, q.found};
     // Nobody has it, as far as those who answered know; the others are not answering.
     if (!std::all_of(queries.begin(), queries.end(), [](const FindQuery& q) { return q.answered; }))
-        SetLastError(ERROR_TIMEOUT);
-    return nullptr;
+        return {Result::NotAnswering, 0};
+    return {Result::NoWindow, 0};
 }
 
-bool IsRemoteWindow(HWND hwnd)
+std::optional<std::string> DirectoryProblem()
 {
-    wire::Reply reply{};
-    const Outcome outcome = Ask(HwndOwner(hwnd), wire::IsWindowRequest{HwndValue(hwnd)},
-                                wire::Kind::IsWindow, kQueryWaitMs, &reply);
-    // An owner that does not answer is alive: the caller can tell that from "gone".
-    if (outcome == Outcome::TimedOut || outcome == Outcome::NoRoom)
-        SetLastError(ERROR_TIMEOUT);
-    return outcome == Outcome::Replied && reply.value == 1;
+    std::string error;
+    if (CheckedEndpointDirectory(&error))
+        return std::nullopt;
+    return error;
 }
 
-} // namespace posix::host
+} // namespace posix::host::client

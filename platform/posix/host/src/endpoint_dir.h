@@ -1,4 +1,5 @@
-// Where endpoints live: one private directory per user, checked before every use.
+// Where endpoints live: one private directory per user, checked before every use, holding a
+// socket per listening process.
 #pragma once
 
 #include <optional>
@@ -22,5 +23,14 @@ std::string SocketPath(const std::string& dir, pid_t pid);
 
 // The pid a directory entry's name stands for ("<pid>.sock"), or nullopt.
 std::optional<pid_t> PidFromSocketName(const std::string& name);
+
+// Removes dir's socket of process pid when its owner is provably gone: no process has that
+// pid, the entry is a socket of our user, and nothing listens on it. Anything else is left
+// as it is (a process killed before it could remove its socket leaves one behind; the program
+// and the clients clear them through here). True when the socket was removed.
+bool RemoveStaleSocket(const std::string& dir, pid_t pid);
+
+// RemoveStaleSocket for every other process's socket in dir.
+void RemoveStaleSockets(const std::string& dir);
 
 } // namespace posix::host

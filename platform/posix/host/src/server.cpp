@@ -8,6 +8,7 @@
 
 #include "endpoint_dir.h"
 #include "message_policy.h"
+#include "pass_bounds.h"
 #include "host/protocol.h"
 #include "serve_while_waiting.h"
 #include "stop_listening.h"
@@ -44,19 +45,17 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-// Enough for a crowd of hosts without a refusal; a lower descriptor limit lowers it (a
-// quarter of the limit, at least kMinConnections).
+// Enough for a crowd of hosts without a refusal. A low descriptor limit lowers it: the
+// endpoint takes at most half of the descriptors free when it starts, the program keeping the
+// rest (descriptors past kCountedDescriptors are not counted).
 constexpr std::size_t kMaxConnections = 128;
-constexpr std::size_t kMinConnections = 4;
+constexpr int kCountedDescriptors = 4096;
 // Clients beyond the connections wait in the kernel's queue, which costs no descriptors,
 // rather than being refused: 64 hold a crowd of 50 (one may have a connection here and its
 // next one queued). A deeper queue serves a crowd in turn and so keeps a lone newcomer
 // waiting for all of it.
 constexpr int kListenBacklog = 64;
 constexpr std::size_t kMaxInput = wire::kHeaderSize + wire::kMaxPayload;
-// Work of one pass: connections taken from the listener, requests answered per connection.
-constexpr int kMaxAcceptsPerPass = 8;
-constexpr int kMaxRequestsPerPass = 8;
 // A connection that has not sent a whole request within this long may make room for others.
 constexpr auto kIdleGrace = std::chrono::milliseconds(200);
 
@@ -83,6 +82,10 @@ struct Server
     pid_t pid = 0; // the process that listens; a forked child starts over
     UniqueFd listener;
     UniqueFd wake; // readable while connections are queued for the message loop
+    // Held for a newcomer when the process has no descriptor left, so that it is taken from
+    // the listener's queue (which would otherwise stay readable) and told BUSY.
+    UniqueFd spare;
+    bool listenerPaused = false; // no descriptor and no spare: the listener is not watched
     std::string path;
     std::map<int, std::unique_ptr<Connection>> connections;
     std::size_t maxConnections = kMaxConnections;
@@ -111,12 +114,27 @@ bool SameUser(int fd)
            cred.uid == TheServer().uid;
 }
 
+// The descriptors open below `below`, in one call: poll marks the others POLLNVAL.
+std::size_t DescriptorsInUse(int below)
+{
+    std::vector<pollfd> fds(static_cast<std::size_t>(below));
+    for (int fd = 0; fd < below; ++fd)
+        fds[static_cast<std::size_t>(fd)] = {fd, 0, 0};
+    if (::poll(fds.data(), fds.size(), 0) < 0)
+        return 0;
+    return static_cast<std::size_t>(
+        std::ranges::count_if(fds, [](const pollfd& p) { return (p.revents & POLLNVAL) == 0; }));
+}
+
 std::size_t ConnectionLimit()
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return kMaxConnections;
-    return std::clamp<std::size_t>(limit.rlim_cur / 4, kMinConnections, kMaxConnections);
+    const auto counted = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, kCountedDescriptors));
+    const std::size_t used = DescriptorsInUse(counted);
+    const std::size_t free = limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+    return std::clamp<std::size_t>(free / 2, 1, kMaxConnections);
 }
 
 Connection* FindConnection(int fd)
@@ -126,10 +144,37 @@ Connection* FindConnection(int fd)
     return it == connections.end() ? nullptr : it->second.get();
 }
 
+void OnListenerReady(Scope scope);
+
+void WatchListener()
+{
+    Server& server = TheServer();
+    server.listenerPaused = false;
+    loop::Watch(server.listener.Get(), POLLIN, [](short) { OnListenerReady(Scope::Everything); });
+}
+
+// Takes the spare descriptor back. Without it the listener rests until a descriptor is free
+// again, rather than being polled, readable, in vain.
+void KeepSpare()
+{
+    Server& server = TheServer();
+    if (!server.spare)
+        server.spare.Reset(::eventfd(0, EFD_CLOEXEC));
+    if (server.spare && server.listenerPaused)
+        WatchListener();
+    else if (!server.spare && !server.listenerPaused)
+    {
+        server.listenerPaused = true;
+        loop::Unwatch(server.listener.Get());
+    }
+}
+
 void Drop(int fd)
 {
     loop::Unwatch(fd);
     TheServer().connections.erase(fd);
+    if (TheServer().listenerPaused)
+        KeepSpare();
 }
 
 void SignalWake()
@@ -365,32 +410,50 @@ bool MakeRoom(bool forRequest)
     return false;
 }
 
+UniqueFd Accept()
+{
+    return UniqueFd(
+        ::accept4(TheServer().listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+}
+
 void OnListenerReady(Scope scope)
 {
     Server& server = TheServer();
     for (int accepted = 0; accepted < kMaxAcceptsPerPass; ++accepted)
     {
-        UniqueFd fd(
-            ::accept4(server.listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        UniqueFd fd = Accept();
+        // Out of descriptors: the spare one takes the newcomer, who gets a connection only if
+        // an idle one makes room for it.
+        const bool onSpare = !fd && (errno == EMFILE || errno == ENFILE) && server.spare;
+        if (onSpare)
+        {
+            server.spare.Reset();
+            fd = Accept();
+        }
         if (!fd)
-            return; // EAGAIN, or a peer that left before we took it
+            return KeepSpare(); // EAGAIN, or a peer that left before we took it
         if (!SameUser(fd.Get()))
-            continue; // closed at once: a peer of another user gets nothing
+        {
+            fd.Reset(); // closed at once: a peer of another user gets nothing
+            KeepSpare();
+            continue;
+        }
         auto c = std::make_unique<Connection>();
         c->fd = std::move(fd);
         c->opened = Clock::now();
         const int raw = c->fd.Get();
         // A client writes its request right after connecting, so it is usually here already:
         // read now, it is served without another turn of the loop.
-        if (!ReadInput(*c))
-            continue;
-        if (server.connections.size() >= server.maxConnections && !MakeRoom(HasWholeRequest(*c)))
-        {
+        const bool read = ReadInput(*c);
+        const bool full = onSpare || server.connections.size() >= server.maxConnections;
+        if (read && full && !MakeRoom(HasWholeRequest(*c)))
             RefuseBusy(raw);
-            continue;
-        }
-        server.connections.emplace(raw, std::move(c));
-        Advance(raw, scope, true);
+        else if (read)
+            server.connections.emplace(raw, std::move(c));
+        c.reset();
+        KeepSpare(); // in the descriptor MakeRoom freed, or the refused newcomer's
+        if (server.connections.contains(raw))
+            Advance(raw, scope, true);
     }
 }
 
@@ -416,7 +479,8 @@ void SleepServing(Clock::time_point deadline)
         std::vector<pollfd> fds;
         if (Listening())
         {
-            fds.push_back({TheServer().listener.Get(), POLLIN, 0});
+            if (!TheServer().listenerPaused)
+                fds.push_back({TheServer().listener.Get(), POLLIN, 0});
             for (const auto& [fd, c] : TheServer().connections)
                 if (!c->delivering && !c->queued)
                     fds.push_back({fd, POLLIN, 0});
@@ -460,6 +524,8 @@ void Forget()
     server.connections.clear();
     server.listener.Reset();
     server.wake.Reset();
+    server.spare.Reset();
+    server.listenerPaused = false;
     server.path.clear();
     server.pid = 0;
     kernel::SetSleepWaiter(nullptr);
@@ -492,9 +558,10 @@ bool Listen(Server& server)
 
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     UniqueFd wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    UniqueFd spare(::eventfd(0, EFD_CLOEXEC));
     // A socket of our pid can only be left over from a process that is gone.
     ::unlink(path.c_str());
-    if (!fd || !wake ||
+    if (!fd || !wake || !spare ||
         ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
         ::chmod(path.c_str(), 0600) != 0 || ::listen(fd.Get(), kListenBacklog) != 0)
     {
@@ -508,8 +575,10 @@ bool Listen(Server& server)
     server.path = path;
     server.listener = std::move(fd);
     server.wake = std::move(wake);
+    server.spare = std::move(spare);
     RemoveSocketOnTermination(path);
-    loop::Watch(server.listener.Get(), POLLIN, [](short) { OnListenerReady(Scope::Everything); });
+    RemoveStaleSockets(*dir);
+    WatchListener();
     loop::Watch(server.wake.Get(), POLLIN, [](short) { OnWake(); });
     kernel::SetSleepWaiter(SleepServing);
     return true;
@@ -531,7 +600,8 @@ std::vector<int> ServingDescriptors()
     std::vector<int> fds;
     if (!Listening())
         return fds;
-    fds.push_back(server.listener.Get());
+    if (!server.listenerPaused)
+        fds.push_back(server.listener.Get());
     fds.push_back(server.wake.Get());
     for (const auto& [fd, c] : server.connections)
         if (!c->delivering && !c->queued)

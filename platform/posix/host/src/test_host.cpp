@@ -3,6 +3,7 @@
 
 #include "endpoint_dir.h"
 #include "host/protocol.h"
+#include "pass_bounds.h"
 #include "stop_listening.h"
 
 #include "common/hwnd_id.h"
@@ -47,6 +48,16 @@ void HostSetSharedTempRoot(const std::string& root)
 void HostStopListening()
 {
     posix::host::StopListening();
+}
+
+int HostAcceptsPerPass()
+{
+    return posix::host::kMaxAcceptsPerPass;
+}
+
+int HostRequestsPerPass()
+{
+    return posix::host::kMaxRequestsPerPass;
 }
 
 std::string HostSocketPath(pid_t pid)

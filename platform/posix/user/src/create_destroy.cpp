@@ -3,7 +3,7 @@
 
 #include "common/hwnd_id.h"
 #include "display/display.h"
-#include "host/host.h"
+#include "remote_windows_call.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -159,8 +159,9 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
     s.windows.emplace(posix::HwndSerial(hwnd), std::move(record));
     Link(*Find(hwnd));
 
-    // Cheap when already listening; a forked child starts its own endpoint here.
-    posix::host::EnsureListening();
+    // Others may look for the window now (the host endpoint starts listening; a forked child
+    // starts its own).
+    posix::user::RemoteWindowCreated();
 
     CREATESTRUCTW cs{lpParam,
                      hInstance,

@@ -4,7 +4,7 @@
 #include "loop_wait.h"
 
 #include "display/display.h"
-#include "host/host.h"
+#include "remote_windows_call.h"
 
 #include <algorithm>
 #include <optional>
@@ -230,7 +230,7 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     if (IsForeign(hWnd))
     {
         // The host sets the error when it fails.
-        return posix::host::PostRemote(hWnd, Msg, wParam, lParam) ? TRUE : FALSE;
+        return posix::user::PostRemote(hWnd, Msg, wParam, lParam) ? TRUE : FALSE;
     }
     if (FindOrFail(hWnd) == nullptr)
         return FALSE;
@@ -267,7 +267,7 @@ LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     }
     if (IsForeign(hWnd))
     {
-        return posix::host::SendRemote(hWnd, Msg, wParam, lParam, -1).value_or(0);
+        return posix::user::SendRemote(hWnd, Msg, wParam, lParam, -1).value_or(0);
     }
     if (FindOrFail(hWnd) == nullptr)
         return 0;
@@ -282,7 +282,7 @@ LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
         *lpdwResult = 0;
     if (IsForeign(hWnd))
     {
-        auto result = posix::host::SendRemote(
+        auto result = posix::user::SendRemote(
             hWnd, Msg, wParam, lParam, static_cast<int>(std::min<UINT>(uTimeout, 0x7FFFFFFF)));
         if (!result)
             return 0;

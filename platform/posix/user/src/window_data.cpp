@@ -3,7 +3,7 @@
 #include "internal.h"
 
 #include "common/hwnd_id.h"
-#include "host/host.h"
+#include "remote_windows_call.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -153,7 +153,7 @@ BOOL WINAPI IsWindow(HWND hWnd)
     if (IsDesktop(hWnd) || Find(hWnd) != nullptr)
         return TRUE;
     if (IsForeign(hWnd))
-        return posix::host::IsRemoteWindow(hWnd) ? TRUE : FALSE;
+        return posix::user::IsRemoteWindow(hWnd) ? TRUE : FALSE;
     return FALSE;
 }
 
@@ -259,7 +259,7 @@ DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
             *lpdwProcessId = GetCurrentProcessId();
         return GetCurrentThreadId();
     }
-    if (IsForeign(hWnd) && posix::host::IsRemoteWindow(hWnd))
+    if (IsForeign(hWnd) && posix::user::IsRemoteWindow(hWnd))
     {
         auto owner = static_cast<DWORD>(posix::HwndOwner(hWnd));
         if (lpdwProcessId != nullptr)
@@ -305,7 +305,7 @@ HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName)
         return local;
     if (lpClassName != nullptr && IS_INTRESOURCE(lpClassName))
         return nullptr; // an atom means nothing to another process
-    return posix::host::FindRemote(lpClassName, lpWindowName);
+    return posix::user::FindRemote(lpClassName, lpWindowName);
 }
 
 HMENU WINAPI GetMenu(HWND hWnd)

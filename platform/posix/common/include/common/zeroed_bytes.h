@@ -18,8 +18,9 @@ namespace posix
 
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
-// The memory behind ZeroedAllocator: zeroed bytes, freed with the same size.
-inline void* AllocateZeroed(std::size_t bytes)
+// The memory behind ZeroedAllocator: zeroed bytes, freed with the same size. Unless populate is
+// false, large ones come mapped in whole (PopulateZeroed).
+inline void* AllocateZeroed(std::size_t bytes, bool populate = true)
 {
     if (bytes < kHugePageBytes)
     {
@@ -45,10 +46,19 @@ inline void* AllocateZeroed(std::size_t bytes)
     if (end > used)
         munmap(reinterpret_cast<void*>(used), end - used);
     void* p = reinterpret_cast<void*>(aligned);
-    // Hints: without huge pages or a kernel that populates, it is ordinary memory.
+    // A hint: without huge pages it is ordinary memory.
     madvise(p, bytes, MADV_HUGEPAGE);
-    madvise(p, bytes, MADV_POPULATE_WRITE);
+    if (populate)
+        madvise(p, bytes, MADV_POPULATE_WRITE);
     return p;
+}
+
+// Maps in a large block from AllocateZeroed that is about to be written whole, in a few faults
+// in one call (without a kernel that populates, each page comes on its first touch).
+inline void PopulateZeroed(void* p, std::size_t bytes) noexcept
+{
+    if (bytes >= kHugePageBytes)
+        madvise(p, bytes, MADV_POPULATE_WRITE);
 }
 
 inline void FreeZeroed(void* p, std::size_t bytes) noexcept

@@ -13,7 +13,7 @@
 
 #include "windef.h"
 
-#include "common/zeroed_bytes.h"
+#include "common/pixel_bytes.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +32,7 @@ struct Framebuffer
     int height = 0;
     int bitsPerPixel = 32;
     int stride = 0;
-    ZeroedBytes bits;
+    PixelBytes bits;
     // Palette devices (8 bits per pixel and fewer): the system palette, as RGB.
     std::vector<COLORREF> systemPalette;
 };

@@ -28,7 +28,7 @@ HeadlessBackend::HeadlessBackend(const ScreenMode& mode)
     screen_.bitsPerPixel = mode.bitsPerPixel;
     screen_.stride = static_cast<int>(RowStride(static_cast<std::size_t>(mode.width),
                                                 static_cast<std::size_t>(mode.bitsPerPixel)));
-    screen_.bits.assign(static_cast<std::size_t>(screen_.stride) * mode.height, 0);
+    screen_.bits = PixelBytes(static_cast<std::size_t>(screen_.stride) * mode.height);
     screen_.systemPalette = DefaultSystemPalette(mode.bitsPerPixel);
     eventFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (eventFd_ < 0)

@@ -307,11 +307,11 @@ bool X11Backend::MakeTransfer(X11Window& window, bool shared)
         if (image != nullptr)
             XDestroyImage(image);
     }
+    // A direct image reads the surface's rows, set on every transfer (Put).
     const bool direct = state_.format.direct;
     XImage* image =
         XCreateImage(d, state_.visual, static_cast<unsigned>(state_.format.depth), ZPixmap, 0,
-                     direct ? reinterpret_cast<char*>(window.pixels.bits.data()) : nullptr, width,
-                     height, 32, direct ? window.pixels.stride : 0);
+                     nullptr, width, height, 32, direct ? window.pixels.stride : 0);
     if (image == nullptr)
         return false;
     if (!direct)
@@ -352,18 +352,26 @@ void X11Backend::Put(X11Window& window, const RECT& changed, ::Drawable target, 
         !MakeTransfer(window, shared))
         return;
     XImage& image = *window.image;
+    // Read only: the surface may share its pixels with a bitmap it was painted from, and they
+    // stay shared.
+    const Framebuffer& pixels = window.pixels;
     if (!state_.format.direct)
     {
-        ConvertRows(state_.format, window.pixels, rect, image);
+        ConvertRows(state_.format, pixels, rect, image);
     }
-    else if (window.usesShm)
+    else if (!window.usesShm)
+    {
+        // Xlib only reads the rows it sends.
+        image.data = const_cast<char*>(reinterpret_cast<const char*>(pixels.bits.data()));
+    }
+    else
     {
         const std::size_t bytes = static_cast<std::size_t>(state_.format.bitsPerPixel / 8);
         for (LONG y = rect.top; y < rect.bottom; ++y)
             std::memcpy(image.data + static_cast<std::size_t>(y) * image.bytes_per_line +
                             rect.left * bytes,
-                        window.pixels.bits.data() +
-                            static_cast<std::size_t>(y) * window.pixels.stride + rect.left * bytes,
+                        pixels.bits.data() + static_cast<std::size_t>(y) * pixels.stride +
+                            rect.left * bytes,
                         (rect.right - rect.left) * bytes);
     }
     const auto width = static_cast<unsigned>(rect.right - rect.left);

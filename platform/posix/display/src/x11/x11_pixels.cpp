@@ -2,8 +2,10 @@
 // (a direct layout is copied as it is, so this is the rare path).
 #include "x11/x11_state.h"
 
-#include "display/pixel_format.h"
+#include "display/pixel_colors.h"
+#include "display/pixel_rows.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace posix::display::x11
@@ -69,19 +71,28 @@ void ConvertRows(const PixelFormat& format, const Framebuffer& source, const REC
     const Channel green = ChannelOf(format.greenMask);
     const Channel blue = ChannelOf(format.blueMask);
     const int outBytes = format.bitsPerPixel / 8;
+    const RowOps& ops = RowOpsFor(source.bitsPerPixel);
+    const ColorCodec codec = ColorCodec::ForDevice(source.bitsPerPixel, source.systemPalette);
+    std::uint32_t colors[kRowPiece];
     for (LONG y = rect.top; y < rect.bottom; ++y)
     {
         const std::uint8_t* in = source.bits.data() + static_cast<std::size_t>(y) * source.stride;
         auto* out = reinterpret_cast<std::uint8_t*>(image.data) +
                     static_cast<std::size_t>(y) * image.bytes_per_line;
-        for (LONG x = rect.left; x < rect.right; ++x)
+        for (LONG x = rect.left; x < rect.right; x += kRowPiece)
         {
-            const COLORREF color = DecodePixel(ReadPixel(in, x, source.bitsPerPixel),
-                                               source.bitsPerPixel, source.systemPalette);
-            const unsigned r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
-            const unsigned long pixel = Place(r, red) | Place(g, green) | Place(b, blue);
-            for (int i = 0; i < outBytes; ++i) // written least significant byte first
-                out[x * outBytes + i] = static_cast<std::uint8_t>(pixel >> (8 * i));
+            const int count = static_cast<int>(std::min<LONG>(kRowPiece, rect.right - x));
+            ops.load(in, static_cast<int>(x), count, colors);
+            codec.ToColors(colors, count, colors);
+            for (int i = 0; i < count; ++i)
+            {
+                const unsigned r = (colors[i] >> 16) & 0xFF, g = (colors[i] >> 8) & 0xFF,
+                               b = colors[i] & 0xFF;
+                const unsigned long pixel = Place(r, red) | Place(g, green) | Place(b, blue);
+                std::uint8_t* p = out + static_cast<std::size_t>(x + i) * outBytes;
+                for (int k = 0; k < outBytes; ++k) // written least significant byte first
+                    p[k] = static_cast<std::uint8_t>(pixel >> (8 * k));
+            }
         }
     }
 }
