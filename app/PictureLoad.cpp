@@ -25,6 +25,10 @@ void CSplashApp::LoadSplashPicture(const CString& strSettingsPath)
     CFile file;
     if (!file.Open(strPicturePath, CFile::shareDenyWrite))
         return;
+    // Only a file on a disk is read: a pipe or a device in the picture's place could keep
+    // start-up waiting for data that never comes.
+    if (::GetFileType(file.m_hFile) != FILE_TYPE_DISK)
+        return;
 
     CString strMessage; // not reported
     try

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command in a throwaway Wine environment: a private prefix in a temporary folder and an
-# Xvfb screen (1024x768x24) on a free display, both ended when the command ends.
+# Xvfb screen (1024x768, 24 bits or SPLASHWND_WINE_DEPTH) on a free display, both ended when
+# the command ends.
 #   scripts/wine-env.sh COMMAND [ARGS...]
 #   scripts/wine-env.sh --install     only install what is missing (exit 3: cannot install)
 # Inside, WINEPREFIX, DISPLAY, WINEDEBUG and WINEDLLOVERRIDES are set, and SPLASHWND_WINE_ENV
-# marks the environment, so nested calls run their command in the outer one.
+# marks the environment, so nested calls run their command in the outer one (one that asks
+# for another screen depth gets an environment of its own).
 set -euo pipefail
 
 packages=(wine wine64 xvfb xauth x11-apps)
@@ -38,7 +40,9 @@ if [ $# -eq 0 ]; then
     echo "usage: wine-env.sh COMMAND [ARGS...] | --install" >&2
     exit 1
 fi
-if [ -n "${SPLASHWND_WINE_ENV:-}" ]; then
+depth=${SPLASHWND_WINE_DEPTH:-24}
+# A nested call runs in the outer environment when that has the screen asked for.
+if [ -n "${SPLASHWND_WINE_ENV:-}" ] && [ "${SPLASHWND_WINE_ENV_DEPTH:-24}" = "$depth" ]; then
     exec "$@"
 fi
 
@@ -62,7 +66,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 # Xvfb picks a free display itself and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/display" \
+Xvfb -displayfd 3 -screen 0 "1024x768x$depth" -nolisten tcp 3>"$workdir/display" \
     >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 200); do
@@ -83,7 +87,7 @@ wine wineboot --init >"$workdir/wineboot.log" 2>&1 ||
 # Without a window manager, hiding an activated (managed) window waits 2 s for one; unmanaged
 # windows hide at once, as on Windows.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-export SPLASHWND_WINE_ENV=1
+export SPLASHWND_WINE_ENV=1 SPLASHWND_WINE_ENV_DEPTH=$depth
 
 set +e
 "$@"

@@ -15,6 +15,8 @@ constexpr DWORD dwHiddenWaitMs = 500;
 constexpr UINT_PTR nSplashTimerID = 1;
 constexpr int nIntervalChars = 16;
 constexpr DWORD dwSplashStyle = WS_POPUP | WS_VISIBLE;
+// No taskbar button: it would have neither title nor icon of its own.
+constexpr DWORD dwSplashExStyle = WS_EX_TOOLWINDOW;
 constexpr UINT nTopMostFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
 
 // Every key-down and mouse-button-down dismisses the splash, wherever it is aimed.
@@ -121,8 +123,8 @@ BOOL CSplashWnd::Create(CWnd* pParentWnd)
 
     const LPCTSTR lpszClass = AfxRegisterWndClass(0, AfxGetApp()->LoadStandardCursor(IDC_ARROW));
     const HWND hParent = pParentWnd != nullptr ? pParentWnd->GetSafeHwnd() : nullptr;
-    const BOOL bCreated =
-        CreateEx(0, lpszClass, nullptr, dwSplashStyle, 0, 0, nWidth, nHeight, hParent, nullptr);
+    const BOOL bCreated = CreateEx(dwSplashExStyle, lpszClass, nullptr, dwSplashStyle, 0, 0, nWidth,
+                                   nHeight, hParent, nullptr);
     if (bCreated)
         SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, nTopMostFlags);
     return bCreated;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -99,6 +100,7 @@ TEST_F(ProgramTest, StartUpShowsTheSplashCentredTopMostOverAHiddenFrame)
     EXPECT_EQ(rc.right, rcCentredSplash.right);
     EXPECT_EQ(rc.bottom, rcCentredSplash.bottom);
     EXPECT_TRUE(::GetWindowLongW(hSplash, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(::GetWindowLongW(hSplash, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) << "no taskbar button";
     EXPECT_EQ(::GetWindowLongW(hSplash, GWL_STYLE) & (WS_POPUP | WS_VISIBLE),
               static_cast<LONG>(WS_POPUP | WS_VISIBLE));
     EXPECT_EQ(::GetFocus(), hSplash);
@@ -213,6 +215,45 @@ INSTANTIATE_TEST_SUITE_P(
         std::snprintf(szName, sizeof szName, "Message%04X", info.param.message);
         return std::string(szName);
     });
+
+// Messages until the deadline or until done() holds; the splash's timer ticks counted.
+int PumpUntil(Clock::time_point deadline, HWND hSplash, const std::function<bool()>& done)
+{
+    int ticks = 0;
+    MSG msg{};
+    while (!done() && Clock::now() < deadline)
+    {
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            ::Sleep(1);
+            continue;
+        }
+        if (msg.message == WM_TIMER && msg.hwnd == hSplash)
+            ++ticks;
+        ::DispatchMessageW(&msg);
+    }
+    return ticks;
+}
+
+TEST_F(ProgramTest, AKeptSplashsTimerGoesOnTickingAndAsksAgainAtEachTick)
+{
+    constexpr int kInterval = 40;
+    WriteSettings("[OEM]\r\nSplashWndTime=" + std::to_string(kInterval) + "\r\n");
+    ASSERT_TRUE(theApp.InitInstance());
+    const HWND hSplash = Splash();
+    ASSERT_NE(hSplash, nullptr);
+    EXPECT_EQ(::SendMessageW(Frame(), WM_SPLASH_CONTROL, 0, 0), 0); // keep
+
+    const int ticks = PumpUntil(Clock::now() + std::chrono::milliseconds(15 * kInterval), hSplash,
+                                [] { return false; });
+    EXPECT_GE(ticks, 2);
+    ASSERT_EQ(Splash(), hSplash);
+
+    // The keep lifted: the next tick dismisses.
+    static_cast<CMainFrame*>(AfxGetMainWnd())->m_bCloseOnTimer = TRUE;
+    PumpUntil(Clock::now() + std::chrono::seconds(5), hSplash, [] { return Splash() == nullptr; });
+    EXPECT_EQ(Splash(), nullptr);
+}
 
 TEST_F(ProgramTest, WholeRunEndsAfterTheTimerAndTheHalfSecond)
 {

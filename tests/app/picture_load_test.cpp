@@ -8,14 +8,19 @@
 #include "test_gdi.h"
 #include "test_kernel.h"
 
-#include "../image/bmp_files.h"
-#include "../image/failure_sweep.h"
+#include "bmp_files.h"
+#include "program_fixture.h"
+#include "failure_sweep.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -54,11 +59,7 @@ protected:
         std::memset(theApp.m_colorTable, 0, sizeof(theApp.m_colorTable));
     }
 
-    void Configure(const std::string& value)
-    {
-        std::ofstream(m_dir / "Program Settings.ini", std::ios::binary)
-            << "[OEM]\r\nSplashWnd=" << value << "\r\nSplashWndTime=0\r\n";
-    }
+    void Configure(const std::string& value) { splashtest::WriteProgramSettings(m_dir, value); }
 
     void WriteFile(const fs::path& relative, const Bytes& content)
     {
@@ -190,6 +191,26 @@ TEST_F(PictureLoadTest, EveryFailingOperationFallsBackAndLeavesNothing)
     };
     sweeptest::SweepMemoryAndGdi(run);
     sweeptest::Sweep(sweeptest::kFileRead, run);
+}
+
+TEST_F(PictureLoadTest, AFifoInThePicturesPlaceIsPassedOverAtOnce)
+{
+    const fs::path fifo = m_dir / "pipe.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Configure("pipe.bmp");
+    auto load = std::async(std::launch::async, [this] { Load(); });
+    if (load.wait_for(std::chrono::seconds(5)) == std::future_status::timeout)
+    {
+        // A writer that comes and goes lets the stuck open return, so the test can end.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        load.wait();
+        ::close(writer);
+        FAIL() << "start-up waited for a writer of the FIFO";
+    }
+    load.get();
+    EXPECT_EQ(theApp.m_hSplashBitmap, nullptr);
+    EXPECT_EQ(theApp.m_pPalette, nullptr);
+    EXPECT_EQ(theApp.m_bmi.bmiHeader.biSize, 0u) << "nothing was read";
 }
 
 TEST_F(PictureLoadTest, AnAbsolutePathIsStillJoinedToTheFolder)

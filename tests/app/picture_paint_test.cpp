@@ -2,7 +2,7 @@
 // the picture's palette realized, as a bottom-up one is.
 #include "program_fixture.h"
 
-#include "../image/bmp_files.h"
+#include "bmp_files.h"
 
 #include <algorithm>
 
@@ -35,8 +35,7 @@ TEST_F(TopDownPaintTest, ShowsUprightThroughThePainter)
     std::ofstream(m_dir / "pic.bmp", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()),
                static_cast<std::streamsize>(file.size()));
-    std::ofstream(m_dir / "Program Settings.ini", std::ios::binary)
-        << "[OEM]\r\nSplashWnd=pic.bmp\r\nSplashWndTime=0\r\n";
+    splashtest::WriteProgramSettings(m_dir, "pic.bmp");
 
     ASSERT_TRUE(theApp.InitInstance());
     ASSERT_NE(theApp.m_hSplashBitmap, nullptr);

@@ -106,6 +106,20 @@ struct Picture
 // messages (the splash and the frame delete themselves), the application's picture freed, the
 // splash switched off, user32 and the kernel overrides cleared, and a 1024 x 768 headless
 // screen of 32 bits.
+// The program's settings file in dir, beside the module: the picture it names (none: the
+// built-in one), shown for no time at all. Its path.
+inline std::filesystem::path WriteProgramSettings(const std::filesystem::path& dir,
+                                                  const std::string& picture = {})
+{
+    const std::filesystem::path path = dir / "Program Settings.ini";
+    std::ofstream file(path, std::ios::binary);
+    file << "[OEM]\r\n";
+    if (!picture.empty())
+        file << "SplashWnd=" << picture << "\r\n";
+    file << "SplashWndTime=0\r\n";
+    return path;
+}
+
 inline void ResetProgram()
 {
     posixtest::ResetUser();
@@ -139,8 +153,7 @@ protected:
                 ("splashwnd-paint-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir);
         posixtest::SetModuleFileName((m_dir / "splashwnd").u16string());
-        std::ofstream(m_dir / "Program Settings.ini", std::ios::binary)
-            << "[OEM]\r\nSplashWndTime=0\r\n";
+        WriteProgramSettings(m_dir);
     }
 
     void TearDown() override

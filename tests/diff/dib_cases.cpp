@@ -30,6 +30,7 @@ struct DibCase
     DWORD sizeImage = kDataLength;
     DWORD masks[3] = {0, 0, 0}; // BI_BITFIELDS only
     DWORD clrUsed = 0;          // colour-table entries; 0: all 2^bitCount
+    WORD planes = 1;
 };
 
 void Append32(Bytes& bytes, DWORD value)
@@ -45,7 +46,7 @@ Bytes Pack(const DibCase& c, size_t& bitsOffset)
     header.bV5Size = c.headerSize;
     header.bV5Width = c.width;
     header.bV5Height = c.height;
-    header.bV5Planes = 1;
+    header.bV5Planes = c.planes;
     header.bV5BitCount = c.bitCount;
     header.bV5Compression = c.compression;
     header.bV5ClrUsed = c.clrUsed;
@@ -206,6 +207,20 @@ std::vector<DibCase> UncompressedCases()
                               });
         cases.push_back(std::move(c));
     }
+    // biPlanes other than 1.
+    for (const DibCase& base : std::vector<DibCase>(cases))
+    {
+        if (base.name != "rgb8_w4_bu_h40" && base.name != "rgb24_w4_bu_h40" &&
+            base.name != "bf32_888_w4_bu_h40" && base.name != "rgb1_w4_bu_h40")
+            continue;
+        for (const WORD planes : {0, 2})
+        {
+            DibCase c = base;
+            c.name += "_planes" + std::to_string(planes);
+            c.planes = planes;
+            cases.push_back(std::move(c));
+        }
+    }
     // The unused byte of 32-bpp BI_RGB pixels set.
     DibCase alpha;
     alpha.name = "rgb32_w3_bu_h40_reserved_ff";
@@ -310,6 +325,14 @@ std::vector<DibCase> RleCases()
     topDown8.name = "rle8_top_down";
     topDown8.height = -2;
     cases.push_back(topDown8);
+    for (const WORD planes : {0, 2})
+        for (const std::size_t base : {std::size_t{0}, std::size_t{14}})
+        {
+            DibCase c = cases[base];
+            c.name += "_planes" + std::to_string(planes);
+            c.planes = planes;
+            cases.push_back(std::move(c));
+        }
     DibCase topDown4 = cases[14];
     topDown4.name = "rle4_top_down";
     topDown4.height = -2;

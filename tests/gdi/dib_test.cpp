@@ -489,62 +489,167 @@ COLORREF Entry(int i)
     return RGB(0xA0, static_cast<BYTE>(i), static_cast<BYTE>(i));
 }
 
+struct PastTableCase
+{
+    const char* name;
+    WORD bitCount;
+    DWORD compression;
+    int entries; // biClrUsed
+    std::vector<BYTE> bits;
+    std::vector<COLORREF> row; // read back from a 32-bpp bitmap with the table Entry(i)
+};
+
+const COLORREF kBlack = RGB(0, 0, 0);
+
+const PastTableCase kPastTableCases[] = {
+    {"8 bits",
+     8,
+     BI_RGB,
+     4,
+     {0, 3, 4, 5, 16, 128, 254, 255},
+     {Entry(0), Entry(3), kBlack, kBlack, kBlack, kBlack, kBlack, kBlack}},
+    {"4 bits",
+     4,
+     BI_RGB,
+     3,
+     {0x02, 0x34, 0x78, 0xEF},
+     {Entry(0), Entry(2), kBlack, kBlack, kBlack, kBlack, kBlack, kBlack}},
+    {"1 bit",
+     1,
+     BI_RGB,
+     1,
+     {0x69},
+     {Entry(0), kBlack, kBlack, Entry(0), kBlack, Entry(0), Entry(0), kBlack}},
+    // Runs of 3, 3 and 4, then an absolute run of 0 5 FF 10 2.
+    {"RLE8",
+     8,
+     BI_RLE8,
+     4,
+     {0x02, 0x03, 0x01, 0x04, 0x00, 0x05, 0x00, 0x05, 0xFF, 0x10, 0x02, 0x00, 0x00, 0x01},
+     {Entry(3), Entry(3), kBlack, Entry(0), kBlack, kBlack, kBlack, Entry(2)}},
+    // A run of 1 F 1 F, then an absolute run of 0 2 3 E.
+    {"RLE4",
+     4,
+     BI_RLE4,
+     3,
+     {0x04, 0x1F, 0x00, 0x04, 0x02, 0x3E, 0x00, 0x01},
+     {Entry(1), kBlack, Entry(1), kBlack, Entry(0), Entry(2), kBlack, kBlack}},
+};
+
+// The case's 8 x 1 DIB with a table of that many entries, colour(i) for those the case's
+// table holds and black for the rest.
+Dib PastTableDib(const PastTableCase& c, int entries, COLORREF (*color)(int))
+{
+    Dib dib(40, 8, 1, c.bitCount, c.compression);
+    dib.Header().biClrUsed = static_cast<DWORD>(entries);
+    for (int i = 0; i < entries; ++i)
+        dib.AppendColor(i < c.entries ? color(i) : kBlack);
+    dib.EndInfo();
+    std::vector<BYTE> bits = c.bits;
+    if (c.compression == BI_RGB)
+        bits.resize(4 * ((bits.size() + 3) / 4)); // rows end on a 4-byte boundary
+    dib.AppendBits(bits);
+    return dib;
+}
+
 TEST(CreateDIBitmap, IndexesPastAShortColourTableShowBlack)
 {
-    const COLORREF black = RGB(0, 0, 0);
-    struct Case
-    {
-        const char* name;
-        WORD bitCount;
-        DWORD compression;
-        int entries; // biClrUsed
-        std::vector<BYTE> bits;
-        std::vector<COLORREF> row;
-    };
-    const Case cases[] = {
-        {"8 bits",
-         8,
-         BI_RGB,
-         4,
-         {0, 3, 4, 5, 16, 128, 254, 255},
-         {Entry(0), Entry(3), black, black, black, black, black, black}},
-        {"4 bits",
-         4,
-         BI_RGB,
-         3,
-         {0x02, 0x34, 0x78, 0xEF},
-         {Entry(0), Entry(2), black, black, black, black, black, black}},
-        // Runs of 3, 3 and 4, then an absolute run of 0 5 FF 10 2.
-        {"RLE8",
-         8,
-         BI_RLE8,
-         4,
-         {0x02, 0x03, 0x01, 0x04, 0x00, 0x05, 0x00, 0x05, 0xFF, 0x10, 0x02, 0x00, 0x00, 0x01},
-         {Entry(3), Entry(3), black, Entry(0), black, black, black, Entry(2)}},
-        // A run of 1 F 1 F, then an absolute run of 0 2 3 E.
-        {"RLE4",
-         4,
-         BI_RLE4,
-         3,
-         {0x04, 0x1F, 0x00, 0x04, 0x02, 0x3E, 0x00, 0x01},
-         {Entry(1), black, Entry(1), black, Entry(0), Entry(2), black, black}},
-    };
     const TrueColorDc dc;
-    for (const Case& c : cases)
+    for (const PastTableCase& c : kPastTableCases)
     {
         SCOPED_TRACE(c.name);
-        Dib dib(40, 8, 1, c.bitCount, c.compression);
-        dib.Header().biClrUsed = static_cast<DWORD>(c.entries);
-        for (int i = 0; i < c.entries; ++i)
-            dib.AppendColor(Entry(i));
-        dib.EndInfo();
-        std::vector<BYTE> bits = c.bits;
-        if (c.compression == BI_RGB)
-            bits.resize(4 * ((bits.size() + 3) / 4)); // rows end on a 4-byte boundary
-        dib.AppendBits(bits);
+        Dib dib = PastTableDib(c, c.entries, Entry);
         const UniqueBitmap bitmap(dib.Create(dc.get()));
         ASSERT_NE(bitmap, nullptr);
         EXPECT_EQ(ReadBack(bitmap.get(), 8, 1), c.row);
+    }
+}
+
+// Light colours, so that a 1-bpp bitmap shows most of them white, unlike black.
+COLORREF Light(int i)
+{
+    constexpr COLORREF kLight[] = {RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0), RGB(0, 0xFF, 0xFF),
+                                   RGB(0xC0, 0xC0, 0xC0)};
+    return kLight[i % 4];
+}
+
+// Every way palette indexes are decoded (the row converters into bitmaps of 8 bpp and more,
+// the general decoder into 1- and 4-bpp bitmaps, the run-length decoder), by CreateDIBitmap
+// and by SetDIBits: an index past the table shows as the same DIB with its table filled up
+// with black shows it.
+TEST(CreateDIBitmap, IndexesPastAShortColourTableShowBlackOnEveryPath)
+{
+    enum class Way
+    {
+        Create,
+        Set
+    };
+    const auto decode = [](Dib& dib, int depth, Way way)
+    {
+        const UniqueDc dc = MemoryDc();
+        const UniqueBitmap format(CreateBitmap(1, 1, 1, depth, nullptr));
+        const HGDIOBJ old = SelectObject(dc.get(), format.get());
+        UniqueBitmap bitmap(way == Way::Create ? dib.Create(dc.get())
+                                               : CreateBitmap(8, 1, 1, depth, nullptr));
+        if (way == Way::Set && bitmap &&
+            SetDIBits(dc.get(), bitmap.get(), 0, 1, dib.Bits(), dib.Info(), DIB_RGB_COLORS) != 1)
+            bitmap.reset();
+        SelectObject(dc.get(), old);
+        return bitmap ? ReadBack(bitmap.get(), 8, 1) : std::vector<COLORREF>{};
+    };
+    for (const PastTableCase& c : kPastTableCases)
+        for (const int depth : {1, 4, 8, 16, 24, 32})
+            for (const Way way : {Way::Create, Way::Set})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << " into " << depth << " bpp by "
+                             << (way == Way::Create ? "CreateDIBitmap" : "SetDIBits"));
+                Dib shortTable = PastTableDib(c, c.entries, Light);
+                Dib filledUp = PastTableDib(c, 1 << c.bitCount, Light);
+                const std::vector<COLORREF> expected = decode(filledUp, depth, way);
+                ASSERT_EQ(expected.size(), 8u);
+                EXPECT_EQ(decode(shortTable, depth, way), expected);
+            }
+}
+
+TEST(CreateDIBitmap, NoPlanesRefusesUncompressedDibsOnly)
+{
+    const TrueColorDc dc;
+    struct Case
+    {
+        WORD bitCount;
+        DWORD compression;
+        WORD planes;
+        bool made;
+    };
+    const Case cases[] = {
+        {8, BI_RGB, 0, false}, {24, BI_RGB, 0, false}, {32, BI_BITFIELDS, 0, false},
+        {8, BI_RLE8, 0, true}, {4, BI_RLE4, 0, true},  {24, BI_RGB, 2, true},
+        {8, BI_RLE8, 2, true}, {8, BI_RGB, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bitCount << " bits, compression " << c.compression
+                                        << ", " << c.planes << " planes");
+        Dib dib(40, 2, 1, c.bitCount, c.compression);
+        dib.Header().biPlanes = c.planes;
+        if (c.compression == BI_BITFIELDS)
+            for (const DWORD mask : {0xFF0000u, 0x00FF00u, 0x0000FFu})
+                dib.Append32(mask);
+        for (int i = 0; c.bitCount <= 8 && i < (1 << c.bitCount); ++i)
+            dib.AppendColor(Entry(i));
+        dib.EndInfo();
+        if (c.compression == BI_RLE8 || c.compression == BI_RLE4)
+            dib.AppendBits({0x02, 0x11, 0x00, 0x01});
+        else
+            dib.AppendBits(std::vector<BYTE>(8, 0x11));
+        SetLastError(0);
+        const UniqueBitmap bitmap(dib.Create(dc.get()));
+        EXPECT_EQ(bitmap != nullptr, c.made);
+        if (!c.made)
+        {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        }
     }
 }
 

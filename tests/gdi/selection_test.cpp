@@ -143,21 +143,14 @@ TEST(Bitmaps, CreateBitmapTakesWordAlignedRows)
 namespace
 {
 
-TEST(Attributes, SaveAndRestore)
+TEST(Attributes, DefaultsAndChanges)
 {
     const UniqueDc dc = MemoryDc();
     EXPECT_EQ(GetTextColor(dc.get()), RGB(0, 0, 0));
     EXPECT_EQ(GetBkColor(dc.get()), RGB(0xFF, 0xFF, 0xFF));
-    EXPECT_EQ(SaveDC(dc.get()), 1);
-    EXPECT_EQ(SetTextColor(dc.get(), RGB(1, 2, 3)), RGB(0, 0, 0));
-    SetStretchBltMode(dc.get(), COLORONCOLOR);
-    EXPECT_EQ(SaveDC(dc.get()), 2);
-    SetBkColor(dc.get(), RGB(4, 5, 6));
-    EXPECT_TRUE(RestoreDC(dc.get(), 1));
-    EXPECT_EQ(GetTextColor(dc.get()), RGB(0, 0, 0));
-    EXPECT_EQ(GetBkColor(dc.get()), RGB(0xFF, 0xFF, 0xFF));
     EXPECT_EQ(GetStretchBltMode(dc.get()), BLACKONWHITE);
-    EXPECT_FALSE(RestoreDC(dc.get(), -1)); // nothing saved any more
+    EXPECT_EQ(SetTextColor(dc.get(), RGB(1, 2, 3)), RGB(0, 0, 0));
+    EXPECT_EQ(GetTextColor(dc.get()), RGB(1, 2, 3));
     EXPECT_EQ(GetTextColor(nullptr), CLR_INVALID);
 }
 

@@ -163,6 +163,30 @@ TEST_F(WindowDcTest, HiddenWindowsDrawNothing)
     EXPECT_EQ(posixtest::LiveGdiObjects(posixtest::GdiKind::WindowDc), windowDcs);
 }
 
+// A DC kept while its window moves, hides and goes draws where the window is then.
+TEST_F(WindowDcTest, AKeptDcFollowsItsWindow)
+{
+    Start(32);
+    HWND parent = Popup(10, 10, 40, 30, true);
+    HWND child = CreateWindowExW(0, kClass, u"", WS_CHILD | WS_VISIBLE, 5, 5, 4, 4, parent, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    HDC dc = GetDC(child);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(SetWindowPos(parent, nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    EXPECT_NE(SetPixel(dc, 1, 2, kInk), CLR_INVALID);
+    EXPECT_EQ(posixtest::GetScreenPixel(66, 47), kInk); // 60 + 5 + 1, 40 + 5 + 2
+
+    ShowWindow(parent, SW_HIDE); // the child no longer shows
+    EXPECT_EQ(SetPixel(dc, 2, 2, kInk), CLR_INVALID);
+    ShowWindow(parent, SW_SHOWNA);
+    EXPECT_NE(SetPixel(dc, 2, 2, kInk), CLR_INVALID);
+
+    ASSERT_TRUE(DestroyWindow(parent));
+    EXPECT_EQ(SetPixel(dc, 3, 3, kInk), CLR_INVALID);
+    EXPECT_EQ(ReleaseDC(child, dc), 1);
+}
+
 TEST_F(WindowDcTest, ForegroundRealizationOnAPaletteDisplayTellsTopLevelWindows)
 {
     Start(8);

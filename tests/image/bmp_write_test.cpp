@@ -64,13 +64,20 @@ struct WorkedCase
     int height;
     DWORD offBits;
     DWORD sizeImage;
+    DWORD writtenClrUsed; // the file's biClrUsed
 };
 
+// A count shorter than the table the pixel indexes refer to (the platform's whole table) is
+// written as that table, biClrUsed 0.
 const WorkedCase kWorked[] = {
-    {"24-bit 10 x 3", 24, 0, 10, 3, 54, 96},      {"1-bit 1 x 1", 1, 0, 1, 1, 62, 4},
-    {"8-bit, biClrUsed 0", 8, 0, 5, 2, 1078, 16}, {"8-bit, biClrUsed 16", 8, 16, 5, 2, 118, 16},
-    {"4-bit 7 x 2", 4, 0, 7, 2, 118, 8},          {"16-bit 3 x 2", 16, 0, 3, 2, 54, 16},
-    {"32-bit 3 x 2", 32, 0, 3, 2, 54, 24},
+    {"24-bit 10 x 3", 24, 0, 10, 3, 54, 96, 0},
+    {"1-bit 1 x 1", 1, 0, 1, 1, 62, 4, 0},
+    {"8-bit, biClrUsed 0", 8, 0, 5, 2, 1078, 16, 0},
+    {"8-bit, biClrUsed 16", 8, 16, 5, 2, 1078, 16, 0},
+    {"4-bit 7 x 2", 4, 0, 7, 2, 118, 8, 0},
+    {"16-bit 3 x 2", 16, 0, 3, 2, 54, 16, 0},
+    {"16-bit, biClrUsed 2", 16, 2, 3, 2, 62, 16, 2},
+    {"32-bit 3 x 2", 32, 0, 3, 2, 54, 24, 0},
 };
 
 TEST(WriteBmpFile, WorkedCases)
@@ -105,7 +112,7 @@ TEST(WriteBmpFile, WorkedCases)
         EXPECT_EQ(h.biBitCount, c.bitCount);
         EXPECT_EQ(h.biCompression, static_cast<DWORD>(BI_RGB));
         EXPECT_EQ(h.biSizeImage, c.sizeImage);
-        EXPECT_EQ(h.biClrUsed, c.clrUsed) << "put back after the bits call";
+        EXPECT_EQ(h.biClrUsed, c.writtenClrUsed) << "put back after the bits call";
 
         // The caller's record: width, height and compression set, the rest as it was.
         EXPECT_EQ(w.record.bmiHeader.biWidth, c.width);
@@ -147,6 +154,24 @@ TEST(WriteBmpFile, RoundTripsThroughTheReaderAtEveryDepth)
             EXPECT_EQ(bmi.bmiHeader.biHeight, height);
             EXPECT_EQ(ReadColors(back.get()), ReadColors(source.get()));
         }
+}
+
+TEST(WriteBmpFile, AShortColourCountStillDecodesToTheBitmapsPixels)
+{
+    for (const auto& [bitCount, clrUsed] : {std::pair<WORD, DWORD>{8, 16}, {8, 2}, {4, 4}, {1, 1}})
+    {
+        SCOPED_TRACE(std::to_string(bitCount) + " bits, biClrUsed " + std::to_string(clrUsed));
+        const UniqueBitmap source(
+            MakeBitmap(13, 5, [bitCount](int x, int y) { return Survivor(bitCount, x, y); }));
+        Written w;
+        w.record = Record(bitCount, clrUsed);
+        Write(w, source.get(), 13, 5);
+        ASSERT_TRUE(w.ok);
+        BITMAPINFO bmi{};
+        const UniqueBitmap back(ReadBack(w.file.m_data, bmi));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(ReadColors(back.get()), ReadColors(source.get()));
+    }
 }
 
 TEST(WriteBmpFile, ANullBitmapWritesNothing)

@@ -35,6 +35,7 @@ protected:
     {
         posixtest::ResetKernel();
         posixtest::FailNextGdiCreations(0);
+        posixtest::ReportNoSizeInNextSizings(0);
         ::DeleteObject(m_hBitmap);
         ::DeleteObject(m_hPal);
         ::DeleteDC(m_hDC);
@@ -60,6 +61,26 @@ TEST_F(ConversionsOnPosix, Realizations)
         ::DeleteObject(hBack);
         ::GlobalFree(hDib);
     }
+}
+
+TEST_F(ConversionsOnPosix, DibFromBitmapHoldsEveryRowWhenTheSizingCallReportsNoSize)
+{
+    // The hook itself: Win32 may leave biSizeImage 0 for uncompressed DIBs.
+    BITMAPINFO probe{};
+    probe.bmiHeader = {40, 5, 3, 1, 24, BI_RGB, 777, 0, 0, 0, 0};
+    posixtest::ReportNoSizeInNextSizings(1);
+    ASSERT_NE(::GetDIBits(m_hDC, m_hBitmap, 0, 3, nullptr, &probe, DIB_RGB_COLORS), 0);
+    ASSERT_EQ(probe.bmiHeader.biSizeImage, 0u);
+
+    posixtest::ReportNoSizeInNextSizings(1);
+    const HGLOBAL hDib = DibFromBitmap(m_hDC, m_hBitmap, nullptr);
+    posixtest::ReportNoSizeInNextSizings(0);
+    ASSERT_NE(hDib, nullptr);
+    EXPECT_GE(::GlobalSize(hDib), SIZE_T{40 + 3 * 16}) << "three rows of 5 x 24 bits";
+    auto* pInfo = static_cast<LPBITMAPINFO>(::GlobalLock(hDib));
+    EXPECT_EQ(DecodeDib(pInfo, GetBmpBits(pInfo)), ReadColors(m_hBitmap));
+    ::GlobalUnlock(hDib);
+    ::GlobalFree(hDib);
 }
 
 TEST_F(ConversionsOnPosix, DibFromBitmapFailuresLeaveNothing)

@@ -126,6 +126,41 @@ TEST(BitmapFromDib, RoundTripKeepsSizeAndPixels)
     }
 }
 
+TEST(BitmapFromDib, BitFieldsBehindA40ByteHeaderTakeThePixelsAfterTheMasks)
+{
+    // 4 x 1 at 32 bits, the masks between header and pixels; and that DIB one byte short.
+    const DWORD pixels[] = {0x00102030, 0x00405060, 0x00708090, 0x00A0B0C0};
+    const DWORD masks[] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+    BITMAPINFOHEADER header{40, 4, 1, 1, 32, BI_BITFIELDS, sizeof pixels, 0, 0, 0, 0};
+    const SIZE_T size = sizeof header + sizeof masks + sizeof pixels;
+    const UniqueDc dc(::CreateCompatibleDC(nullptr));
+    const UniqueBitmap format(::CreateBitmap(1, 1, 1, 32, nullptr)); // bitmaps of 32 bits
+    const HGDIOBJ hOld = ::SelectObject(dc.get(), format.get());
+    for (const SIZE_T blockSize : {size, size - 1})
+    {
+        SCOPED_TRACE(blockSize);
+        const UniqueBlock block(::GlobalAlloc(GHND, blockSize));
+        auto* bytes = static_cast<BYTE*>(::GlobalLock(block.get()));
+        std::memcpy(bytes, &header, sizeof header);
+        std::memcpy(bytes + sizeof header, masks, sizeof masks);
+        std::memcpy(bytes + sizeof header + sizeof masks, pixels,
+                    blockSize - sizeof header - sizeof masks);
+        ::GlobalUnlock(block.get());
+        const UniqueBitmap back(BitmapFromDib(dc.get(), block.get(), nullptr));
+        if (blockSize < size)
+        {
+            EXPECT_EQ(back, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(back);
+        EXPECT_EQ(ReadColors(back.get()), (Colors{4,
+                                                  1,
+                                                  {RGB(0x10, 0x20, 0x30), RGB(0x40, 0x50, 0x60),
+                                                   RGB(0x70, 0x80, 0x90), RGB(0xA0, 0xB0, 0xC0)}}));
+    }
+    ::SelectObject(dc.get(), hOld);
+}
+
 TEST(BitmapFromDib, NullAndShortBlocksGiveNull)
 {
     const UniqueDc dc(::CreateCompatibleDC(nullptr));

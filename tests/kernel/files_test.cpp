@@ -3,9 +3,13 @@
 #include "temp_dir.h"
 #include "test_kernel.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -268,6 +272,123 @@ TEST_F(Files, DeleteAndAttributes)
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(DeleteFileW(m_dir.Wide("no/such").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+// CreateFileW on a FIFO, given a few seconds; a stuck open is let go by a peer that opens the
+// other end and leaves, and then counts as a failure of the test.
+HANDLE OpenFifoPromptly(const std::string& fifo, const std::u16string& wide, DWORD access)
+{
+    auto open = std::async(std::launch::async,
+                           [&]
+                           {
+                               return CreateFileW(wide.c_str(), access, FILE_SHARE_READ, nullptr,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           });
+    if (open.wait_for(std::chrono::seconds(5)) == std::future_status::timeout)
+    {
+        const int peer =
+            ::open(fifo.c_str(), (access & GENERIC_WRITE ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
+        ADD_FAILURE() << "the open waited for the FIFO's other end";
+        const HANDLE h = open.get();
+        ::close(peer);
+        return h;
+    }
+    return open.get();
+}
+
+TEST_F(Files, AFifoOpensWithoutWaitingAndSaysWhatItIs)
+{
+    const std::string fifo = m_dir.Path("fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::u16string wide = m_dir.Wide("fifo");
+
+    const HANDLE reader = OpenFifoPromptly(fifo, wide, GENERIC_READ);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(reader), FILE_TYPE_PIPE);
+    char byte = 0;
+    DWORD got = 1;
+    EXPECT_TRUE(ReadFile(reader, &byte, 1, &got, nullptr)) << "no writer: the end at once";
+    EXPECT_EQ(got, 0u);
+    CloseHandle(reader);
+
+    // Without a reader there is no one to write to.
+    const HANDLE writer = OpenFifoPromptly(fifo, wide, GENERIC_WRITE);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+}
+
+TEST_F(Files, TypesAndAttributesOfWhatIsNotARegularFile)
+{
+    const std::u16string file = WriteFileWith("file", "x");
+    ASSERT_EQ(mkdir(m_dir.Path("folder").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(m_dir.Path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(m_dir.Path("file").c_str(), m_dir.Path("to-file").c_str()), 0);
+    ASSERT_EQ(symlink(m_dir.Path("folder").c_str(), m_dir.Path("to-folder").c_str()), 0);
+    ASSERT_EQ(symlink(m_dir.Path("none").c_str(), m_dir.Path("dangling").c_str()), 0);
+    struct Case
+    {
+        std::u16string path;
+        DWORD attributes;
+        DWORD type; // of a handle opened on it, FILE_TYPE_UNKNOWN for none
+    };
+    const Case cases[] = {
+        {file, FILE_ATTRIBUTE_ARCHIVE, FILE_TYPE_DISK},
+        {m_dir.Wide("folder"), FILE_ATTRIBUTE_DIRECTORY, FILE_TYPE_UNKNOWN},
+        {m_dir.Wide("fifo"), FILE_ATTRIBUTE_DEVICE, FILE_TYPE_PIPE},
+        {u"/dev/null", FILE_ATTRIBUTE_DEVICE, FILE_TYPE_CHAR},
+        {m_dir.Wide("to-file"), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE,
+         FILE_TYPE_DISK},
+        {m_dir.Wide("to-folder"), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY,
+         FILE_TYPE_UNKNOWN},
+        {m_dir.Wide("dangling"), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE,
+         FILE_TYPE_UNKNOWN},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(posix::ToUtf8(c.path));
+        EXPECT_EQ(GetFileAttributesW(c.path.c_str()), c.attributes);
+        if (c.type == FILE_TYPE_UNKNOWN)
+            continue;
+        const HANDLE h = Open(c.path, GENERIC_READ, OPEN_EXISTING);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetFileType(h), c.type);
+        CloseHandle(h);
+    }
+    SetLastError(0);
+    EXPECT_EQ(GetFileType(INVALID_HANDLE_VALUE), FILE_TYPE_UNKNOWN);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Files, MoveFileExRenamesAndReplacesOnlyWhenAsked)
+{
+    const std::u16string from = WriteFileWith("from", "new");
+    const std::u16string to = WriteFileWith("to", "old");
+    const auto text = [this](const std::string& name)
+    {
+        std::ifstream in(m_dir.Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    SetLastError(0);
+    EXPECT_FALSE(MoveFileExW(from.c_str(), to.c_str(), 0));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(text("from"), "new");
+    EXPECT_EQ(text("to"), "old");
+
+    EXPECT_FALSE(MoveFileExW(from.c_str(), to.c_str(), 0x4)); // MOVEFILE_DELAY_UNTIL_REBOOT
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    EXPECT_FALSE(MoveFileExW(from.c_str(), m_dir.Wide("no/such").c_str(), 0));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+    EXPECT_TRUE(
+        MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(GetFileAttributesW(from.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(text("to"), "new");
+
+    EXPECT_TRUE(MoveFileExW(to.c_str(), m_dir.Wide("fresh").c_str(), 0));
+    EXPECT_EQ(text("fresh"), "new");
 }
 
 TEST_F(Files, Utf16PathsBecomeUtf8)

@@ -61,55 +61,15 @@ TEST(CodePages, ConvertUtf8WithSizingCallsAndTerminators)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
-TEST(Lstr, CopyConcatenateAndCompare)
+// The case folding that names in settings files and window classes rely on.
+TEST(Lstr, CompareIgnoringCaseBeyondAscii)
 {
-    WCHAR buffer[16];
-    EXPECT_EQ(lstrcpyW(buffer, u"abc"), buffer);
-    EXPECT_EQ(lstrlenW(buffer), 3);
-    EXPECT_EQ(lstrlenW(nullptr), 0);
-    lstrcatW(buffer, u"def");
-    EXPECT_EQ(std::u16string(buffer), u"abcdef");
-    lstrcpynW(buffer, u"abcdef", 4);
-    EXPECT_EQ(std::u16string(buffer), u"abc"); // iMaxLength counts the terminator
-    lstrcpynW(buffer, u"xy", 1);
-    EXPECT_EQ(buffer[0], 0);
-
-    EXPECT_EQ(lstrcmpW(u"abc", u"abc"), 0);
-    EXPECT_LT(lstrcmpW(u"abc", u"abd"), 0);
-    EXPECT_LT(lstrcmpW(u"a", u"B"), 0); // alphabetical, not by code unit
-    EXPECT_LT(lstrcmpW(u"a", u"A"), 0); // lower case first
-    EXPECT_LT(lstrcmpW(u"ab", u"abc"), 0);
     EXPECT_EQ(lstrcmpiW(u"Stra\u00DFE", u"STRA\u00DFe"), 0);
     EXPECT_EQ(lstrcmpiW(u"\u00C9t\u00C9", u"\u00E9t\u00E9"), 0);
     EXPECT_EQ(lstrcmpiW(u"\u0416\u0401", u"\u0436\u0451"), 0); // Cyrillic
     EXPECT_EQ(lstrcmpiW(u"\u0100\u0141\u0179\u0178", u"\u0101\u0142\u017A\u00FF"), 0);
     EXPECT_EQ(lstrcmpiW(u"\uFF21\u03A3", u"\uFF41\u03C3"), 0); // full-width, Greek
     EXPECT_GT(lstrcmpiW(u"b", u"A"), 0);
-}
-
-TEST(MulDiv, RoundsToNearestAndReportsOverflow)
-{
-    struct Case
-    {
-        int number, numerator, denominator, result;
-    };
-    const Case cases[] = {
-        {10, 3, 4, 8},
-        {7, 1, 2, 4},
-        {-7, 1, 2, -4},
-        {7, -1, 2, -4},
-        {7, 1, -2, -4},
-        {5, 1, 3, 2},
-        {1, 1, 0, -1},
-        {0x40000000, 4, 1, -1},
-        {0x40000000, 4, 2, -1},
-        {0x40000000, 2, 2, 0x40000000},
-        {INT32_MIN, 1, 1, INT32_MIN},
-        {100, 200, 300, 67},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.result)
-            << c.number << "*" << c.numerator << "/" << c.denominator;
 }
 
 TEST(Tchar, StringRoutines)

@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
+import splashrun
 from splashrun import settings_text
 
 # The program's own display time is far shorter than the host's loading, so the splash is
@@ -32,7 +33,7 @@ def expected_steps(load_ms=LOAD_MS):
 def example_executable():
     host = os.environ.get("SPLASHWND_HOST_EXAMPLE")
     if not host or not os.path.exists(host):
-        raise unittest.SkipTest("SPLASHWND_HOST_EXAMPLE names the built example host")
+        splashrun.unavailable("SPLASHWND_HOST_EXAMPLE names the built example host")
     return host
 
 

@@ -51,13 +51,22 @@ DISMISSAL_WAIT_CASES = [
 DISMISSAL_ASK_AFTER_S = 0.05
 
 
+def unavailable(message):
+    """A built executable the test needs is not named: a skip when run by hand, a failure
+    under ctest (SPLASHWND_CTEST), where the build names every one and a suite of skips would
+    pass unseen."""
+    if os.environ.get("SPLASHWND_CTEST"):
+        raise AssertionError(message)
+    raise unittest.SkipTest(message)
+
+
 def executables():
     exe, ctl = os.environ.get("SPLASHWND_EXE"), os.environ.get("SPLASHCTL_EXE")
     if not exe or not ctl:
-        raise unittest.SkipTest("SPLASHWND_EXE and SPLASHCTL_EXE name the executables")
+        unavailable("SPLASHWND_EXE and SPLASHCTL_EXE name the executables")
     for path in (exe, ctl):
         if not os.access(path, os.X_OK):
-            raise unittest.SkipTest(f"{path} is not built")
+            unavailable(f"{path} is not built")
     return exe, ctl
 
 

@@ -3,6 +3,8 @@ and the files it writes decoded alike by its own reader, by Pillow and by ImageM
 
 import os
 import random
+import resource
+import signal
 import struct
 import subprocess
 import tempfile
@@ -24,10 +26,18 @@ STANDARD = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (12
             (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
 
 
-def run(args, depth=32):
+def run(args, depth=32, file_size_limit=None):
+    """bmptool with args; with file_size_limit, no file it writes grows past that many bytes
+    (a write beyond fails as on a full disk)."""
     env = dict(os.environ, SPLASHWND_DISPLAY="headless:64x48x%d" % depth)
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
     return subprocess.run([BMPTOOL] + args, env=env, capture_output=True, text=True,
-                          stdin=subprocess.DEVNULL, timeout=60)
+                          stdin=subprocess.DEVNULL, timeout=60,
+                          preexec_fn=limit if file_size_limit is not None else None)
 
 
 def picture(width, height, seed=7):
@@ -149,6 +159,80 @@ class Commands(BmptoolCase):
         self.assertNotIn(dark_red, expected)
         self.assertEqual(pillow_pixels(out), expected)
         self.assertEqual(magick_pixels(out), expected)
+
+
+class Output(BmptoolCase):
+    """OUT is replaced whole or left as it was; nothing but a regular file or a new name is
+    written, and only regular files are read."""
+
+    NOT_REGULAR = "not a regular file"
+
+    def setUp(self):
+        super().setUp()
+        self.rows = picture(40, 30)
+        self.src = self.path("src.bmp", bmpfiles.rgb_picture(self.rows))  # 3,654 bytes
+
+    def contents(self):
+        """Every name in the folder, with what it holds or where it leads."""
+        found = {}
+        for name in os.listdir(self.dir.name):
+            path = os.path.join(self.dir.name, name)
+            if os.path.islink(path):
+                found[name] = ("link", os.readlink(path))
+            elif os.path.isfile(path):
+                with open(path, "rb") as f:
+                    found[name] = f.read()
+            else:
+                found[name] = "not a file"
+        return found
+
+    def test_a_failed_write_leaves_out_and_nothing_else(self):
+        out = self.path("out.bmp", b"an older picture")
+        for target in (out, self.src):  # onto another file, and onto the input itself
+            with self.subTest(target=os.path.basename(target)):
+                before = self.contents()
+                result = run(["convert", self.src, target, "--bits", "24"],
+                             file_size_limit=1000)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn("cannot write the file", result.stderr)
+                self.assertEqual(self.contents(), before)
+
+    def test_out_is_replaced_whole(self):
+        self.path("out.bmp", b"an older picture")
+        for target in ("out.bmp", "src.bmp"):
+            with self.subTest(target=target):
+                result = run(["convert", self.src, self.path(target), "--bits", "24"])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(pillow_pixels(self.path(target)),
+                                 [p for row in self.rows for p in row])
+                self.assertEqual(sorted(os.listdir(self.dir.name)), ["out.bmp", "src.bmp"])
+
+    def test_what_is_not_a_regular_file_is_neither_written_nor_removed(self):
+        target = self.path("target.bmp", b"the link's target")
+        os.mkdir(self.path("folder"))
+        os.mkfifo(self.path("fifo"))
+        os.symlink(target, self.path("to-target"))
+        os.symlink("/dev/full", self.path("to-full"))
+        os.symlink(self.path("nowhere"), self.path("dangling"))
+        for name in ("folder", "fifo", "to-target", "to-full", "dangling"):
+            for command in (["convert", self.src], ["rle16", self.path("r", rle16_file())]):
+                with self.subTest(out=name, command=command[0]):
+                    before = self.contents()
+                    result = run(command + [self.path(name)])
+                    self.assertEqual(result.returncode, 2, result.stderr)
+                    self.assertIn(self.NOT_REGULAR, result.stderr)
+                    self.assertEqual(self.contents(), before)
+
+    def test_only_regular_files_are_read(self):
+        os.mkfifo(self.path("fifo"))
+        out = self.path("out.bmp")
+        for args in (["info", self.path("fifo")], ["convert", self.path("fifo"), out],
+                     ["rle16", self.path("fifo"), out], ["info", "/dev/null"]):
+            with self.subTest(args=args):
+                result = run(args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(self.NOT_REGULAR, result.stderr)
+                self.assertFalse(os.path.exists(out))
 
 
 class Decoders(BmptoolCase):

@@ -97,7 +97,7 @@ class DismissalWait(ProgramTest):
         self.assertIn("the window is gone", err)
 
 
-# The endpoint's wire format (platform/posix/host/test/host/protocol.h), for clients in bulk.
+# The endpoint's wire format (platform/posix/host/internal/host/protocol.h), for clients in bulk.
 MAGIC, VERSION, KIND_FIND, STATUS_OK, STATUS_BUSY = 0x50485753, 1, 3, 0, 4
 CLASS_NAME = "KorvaneSplashWndClass"
 

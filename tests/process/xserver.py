@@ -12,6 +12,7 @@ import tempfile
 import time
 import unittest
 
+import splashrun
 from splashrun import Picture
 
 START_TIMEOUT_S = 15.0
@@ -19,10 +20,10 @@ START_TIMEOUT_S = 15.0
 
 def require(*tools):
     """Skips the test when a tool is missing, except in CI, where that is a failure."""
-    missing = [t for t in tools if shutil.which(t) is None]
     probe = os.environ.get("XPROBE_EXE")
     if not probe or not os.access(probe, os.X_OK):
-        missing.append("xprobe (XPROBE_EXE)")
+        splashrun.unavailable("XPROBE_EXE names the built xprobe")
+    missing = [t for t in tools if shutil.which(t) is None]
     if missing:
         message = f"missing: {', '.join(missing)} (scripts/deps.sh test installs them)"
         if os.environ.get("CI"):

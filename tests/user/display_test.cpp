@@ -5,11 +5,13 @@
 #include "display/display.h"
 #include "display/system_palette.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <span>
+#include <string_view>
 
 using namespace usertest;
 
@@ -18,33 +20,63 @@ namespace
 
 using posix::display::DisplayChoice;
 
+bool HasBackend(std::string_view name)
+{
+    const auto table = posix::display::Backends();
+    return std::ranges::any_of(table, [&](const auto& entry) { return entry.name == name; });
+}
+
+// Tried in order, the first that starts wins: headless, which always starts, comes last, and
+// each name is there once.
+TEST(DisplayChoiceTest, TheTableEndsWithHeadlessAndNamesEachBackendOnce)
+{
+    const auto table = posix::display::Backends();
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table.back().name, "headless");
+    for (std::size_t i = 0; i < table.size(); ++i)
+        for (std::size_t j = i + 1; j < table.size(); ++j)
+            EXPECT_NE(table[i].name, table[j].name);
+    if (HasBackend("x11"))
+    {
+        EXPECT_EQ(table.front().name, "x11");
+    }
+    else
+    {
+        const DisplayChoice got = posix::display::ParseDisplayChoice("x11");
+        EXPECT_EQ(got.backend, "headless");
+        EXPECT_NE(got.problem.find("x11"), std::string::npos) << got.problem;
+    }
+}
+
 TEST(DisplayChoiceTest, ParsesTheVariableAndFallsBackClearly)
 {
     struct Case
     {
         const char* value;
-        DisplayChoice::Kind kind;
+        const char* backend;
         int width, height, depth;
         bool problem;
     };
     const Case cases[] = {
-        {nullptr, DisplayChoice::Kind::Any, 1024, 768, 32, false},
-        {"", DisplayChoice::Kind::Any, 1024, 768, 32, false},
-        {"headless", DisplayChoice::Kind::Headless, 1024, 768, 32, false},
-        {"headless:800x600x8", DisplayChoice::Kind::Headless, 800, 600, 8, false},
-        {"headless:640x480x1", DisplayChoice::Kind::Headless, 640, 480, 1, false},
-        {"x11", DisplayChoice::Kind::X11, 1024, 768, 32, false},
-        {"headless:800x600x7", DisplayChoice::Kind::Headless, 1024, 768, 32, true},
-        {"headless:0x600x8", DisplayChoice::Kind::Headless, 1024, 768, 32, true},
-        {"headless:800x600", DisplayChoice::Kind::Headless, 1024, 768, 32, true},
-        {"headless:800x600x8x", DisplayChoice::Kind::Headless, 1024, 768, 32, true},
-        {"wayland", DisplayChoice::Kind::Headless, 1024, 768, 32, true},
+        {nullptr, "", 1024, 768, 32, false},
+        {"", "", 1024, 768, 32, false},
+        {"headless", "headless", 1024, 768, 32, false},
+        {"headless:800x600x8", "headless", 800, 600, 8, false},
+        {"headless:640x480x1", "headless", 640, 480, 1, false},
+        {"x11", "x11", 1024, 768, 32, false},
+        {"headless:800x600x7", "headless", 1024, 768, 32, true},
+        {"headless:0x600x8", "headless", 1024, 768, 32, true},
+        {"headless:800x600", "headless", 1024, 768, 32, true},
+        {"headless:800x600x8x", "headless", 1024, 768, 32, true},
+        {"wayland", "headless", 1024, 768, 32, true},
     };
     for (const Case& c : cases)
     {
+        if (std::string_view(c.backend) == "x11" && !HasBackend("x11"))
+            continue; // a build without X11 refuses the name as any unknown one
         DisplayChoice got = posix::display::ParseDisplayChoice(c.value);
         const char* name = c.value != nullptr ? c.value : "(unset)";
-        EXPECT_EQ(got.kind, c.kind) << name;
+        EXPECT_EQ(got.backend, c.backend) << name;
         EXPECT_EQ(got.mode.width, c.width) << name;
         EXPECT_EQ(got.mode.height, c.height) << name;
         EXPECT_EQ(got.mode.bitsPerPixel, c.depth) << name;
@@ -89,7 +121,10 @@ TEST_F(DisplayEnv, TheVariableChoosesTheScreenAndWithoutADisplayHeadlessRuns)
     testing::internal::CaptureStderr();
     EXPECT_STREQ(posixtest::DisplayName(), "headless");
     said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("cannot open the X display"), std::string::npos) << said;
+    if (HasBackend("x11"))
+    {
+        EXPECT_NE(said.find("cannot open the X display"), std::string::npos) << said;
+    }
     unsetenv("DISPLAY");
     posixtest::ForgetDisplay();
     testing::internal::CaptureStderr();
@@ -101,6 +136,8 @@ TEST_F(DisplayEnv, TheVariableChoosesTheScreenAndWithoutADisplayHeadlessRuns)
 
 TEST_F(DisplayEnv, X11AskedForWithoutADisplayEndsTheProgram)
 {
+    if (!HasBackend("x11"))
+        GTEST_SKIP() << "built without the X11 backend";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

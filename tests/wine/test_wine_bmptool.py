@@ -1,5 +1,8 @@
 """bmptool.exe under Wine: the same commands against a GDI this project did not write. Wine's
-GetDIBits produces no run-length data, so --rle writes uncompressed files there and says so."""
+GetDIBits produces no run-length data. On the 24-bit screen a picture of 4 or 8 bits is not of
+the display's depth, so --rle writes it uncompressed and says so; on a display of 8 or 16 bits
+(SPLASHWND_WINE_DEPTH, the OnA16BitDisplay tests) the 8-bit picture is to be compressed, and
+bmptool exits 4 saying that the display's driver makes no run-length data."""
 
 import os
 import subprocess
@@ -17,7 +20,9 @@ import bmpfiles  # noqa: E402
 from test_bmptool import STANDARD, picture, rle16_file  # noqa: E402
 
 
-class WineBmptool(unittest.TestCase):
+class WineTool(unittest.TestCase):
+    """bmptool.exe run in a folder of its own."""
+
     def setUp(self):
         require_wine()
         self.exe = os.environ["BMPTOOL_EXE"]
@@ -45,6 +50,8 @@ class WineBmptool(unittest.TestCase):
         with Image.open(os.path.join(self.dir.name, name)) as im:
             return list(im.convert("RGB").getdata())
 
+
+class WineBmptool(WineTool):
     def test_commands(self):
         rows = picture(11, 4)
         source = [p for row in rows for p in row]
@@ -80,6 +87,37 @@ class WineBmptool(unittest.TestCase):
 
         usage = self.run_tool("convert", "src.bmp")
         self.assertEqual(usage.returncode, 1)
+
+    def test_out_is_replaced_whole(self):
+        rows = picture(11, 4)
+        self.write("src.bmp", bmpfiles.rgb_picture(rows))
+        self.write("out.bmp", b"an older picture")
+        for target in ("out.bmp", "src.bmp"):  # another file, and the input itself
+            with self.subTest(target=target):
+                result = self.run_tool("convert", "src.bmp", target, "--bits", "24")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(self.pixels(target), [p for row in rows for p in row])
+                self.assertEqual(sorted(os.listdir(self.dir.name)), ["out.bmp", "src.bmp"])
+        os.mkdir(os.path.join(self.dir.name, "folder"))
+        refused = self.run_tool("convert", "src.bmp", "folder")
+        self.assertEqual(refused.returncode, 2)
+        self.assertIn("not a regular file", refused.stderr)
+
+
+class OnA16BitDisplay(WineTool):
+    def setUp(self):
+        super().setUp()
+        self.write("src.bmp", bmpfiles.rgb_picture(picture(11, 4)))
+        if "display: 16 bits per pixel" not in self.run_tool("info", "src.bmp").stdout:
+            self.skipTest("needs a 16-bit screen (SPLASHWND_WINE_DEPTH=16)")
+
+    def test_run_length_that_the_driver_cannot_make_is_said_so(self):
+        result = self.run_tool("convert", "src.bmp", "rle.bmp", "--bits", "8", "--rle")
+        self.assertEqual(result.returncode, 4)
+        self.assertIn("makes no run-length data at 8 bits per pixel", result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.dir.name, "rle.bmp")))
+        plain = self.run_tool("convert", "src.bmp", "plain.bmp", "--bits", "8")
+        self.assertEqual(plain.returncode, 0, plain.stderr)
 
 
 if __name__ == "__main__":

@@ -4,8 +4,10 @@
 // for the POSIX layer.
 #include "byte_reader.h"
 #include "dibapi.h"
+#include "output_file.h"
 #include "splashwnd_version.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -73,12 +75,15 @@ int Fail(int code, const CString& file, const std::string& problem)
     return code;
 }
 
-// kExitOk when the file is open for reading, else kExitFile after saying so.
+// kExitOk when the file is open for reading, else kExitFile after saying so. Only regular
+// files are read: the open does not wait for a pipe's writer, and a pipe or device is refused.
 int OpenInput(CFile& file, const CString& name)
 {
-    return file.Open(name, CFile::modeRead | CFile::shareDenyWrite)
-               ? kExitOk
-               : Fail(kExitFile, name, "cannot open the file");
+    if (!file.Open(name, CFile::modeRead | CFile::shareDenyWrite))
+        return Fail(kExitFile, name, "cannot open the file");
+    if (::GetFileType(file.m_hFile) != FILE_TYPE_DISK)
+        return Fail(kExitFile, name, "not a regular file");
+    return kExitOk;
 }
 
 int DisplayDepth()
@@ -104,6 +109,16 @@ const char* CompressionName(DWORD compression)
     default:
         return "unknown";
     }
+}
+
+// printf's %u and %d for the Win32 integer types, which are long on Windows.
+unsigned Unsigned(std::uint32_t value)
+{
+    return value;
+}
+int Signed(std::int32_t value)
+{
+    return value;
 }
 
 // The headers as stored, each field printed where the file holds it.
@@ -144,9 +159,10 @@ void PrintHeaders(std::span<const std::uint8_t> head, ULONGLONG length)
     std::printf("biSize: %u\nbiWidth: %d\nbiHeight: %d\nbiPlanes: %u\nbiBitCount: %u\n"
                 "biCompression: %u (%s)\nbiSizeImage: %u\nbiXPelsPerMeter: %d\n"
                 "biYPelsPerMeter: %d\nbiClrUsed: %u\nbiClrImportant: %u\ncolours: %u\n",
-                h.biSize, h.biWidth, h.biHeight, h.biPlanes, h.biBitCount, h.biCompression,
-                CompressionName(h.biCompression), h.biSizeImage, h.biXPelsPerMeter,
-                h.biYPelsPerMeter, h.biClrUsed, h.biClrImportant, GetBmpColorCount(bmi));
+                Unsigned(h.biSize), Signed(h.biWidth), Signed(h.biHeight), Unsigned(h.biPlanes),
+                Unsigned(h.biBitCount), Unsigned(h.biCompression), CompressionName(h.biCompression),
+                Unsigned(h.biSizeImage), Signed(h.biXPelsPerMeter), Signed(h.biYPelsPerMeter),
+                Unsigned(h.biClrUsed), Unsigned(h.biClrImportant), Unsigned(GetBmpColorCount(bmi)));
 }
 
 int CmdInfo(const Args& args)
@@ -175,39 +191,48 @@ int CmdInfo(const Args& args)
     return kExitOk;
 }
 
-// Writes hBitmap to a new file; a file that could not be written whole is removed.
+// The reason WriteBmpFile gave none: run-length data it was to ask the display for, or a depth.
+std::string NotWrittenReason(const BITMAPINFOHEADER& h, BOOL bCompress)
+{
+    const int bits = h.biBitCount;
+    const int depth = DisplayDepth();
+    const int mapped = depth >= 24 ? 24 : depth >= 8 ? 8 : depth >= 4 ? 4 : 1;
+    if (bCompress && (bits == 4 || bits == 8) && bits == mapped)
+        return "this display's graphics driver makes no run-length data at " +
+               std::to_string(bits) + " bits per pixel (write it without --rle)";
+    return "the picture cannot be written at " + std::to_string(bits) + " bits per pixel";
+}
+
+// Writes hBitmap to name: a regular file replaced whole, or a new one; nothing else is written,
+// and name is left as it was when anything fails.
 int WriteOut(const CString& name, HBITMAP hBitmap, BITMAPINFO record, const RGBQUAD* pColors,
              CPalette* pPalette, BOOL bCompress, int nWidth, int nHeight)
 {
-    CFile out;
-    if (!out.Open(name, CFile::modeCreate | CFile::modeWrite))
+    if (const char* problem = OutputProblem(name))
+        return Fail(kExitFile, name, problem);
+    COutputFile out(name);
+    if (!out.Create())
         return Fail(kExitFile, name, "cannot create the file");
     BOOL bWritten = FALSE;
-    int code = kExitOk;
     try
     {
         bWritten =
             WriteBmpFile(pPalette, &out, &record, pColors, hBitmap, bCompress, nWidth, nHeight);
-        out.Close();
     }
     catch (CFileException* e)
     {
         e->Delete();
-        code = Fail(kExitFile, name, "cannot write the file");
+        return Fail(kExitFile, name, "cannot write the file");
     }
-    if (code == kExitOk && !bWritten)
-        code = Fail(kExitNotWritten, name,
-                    "the picture cannot be written at " +
-                        std::to_string(record.bmiHeader.biBitCount) + " bits per pixel");
-    if (code != kExitOk)
-    {
-        out.Abort();
-        ::DeleteFileW(name);
-        return code;
-    }
+    if (!bWritten)
+        return Fail(kExitNotWritten, name, NotWrittenReason(record.bmiHeader, bCompress));
+    if (!out.Finish())
+        return Fail(kExitFile, name, "cannot write the file");
+    if (!out.Replace())
+        return Fail(kExitFile, name, "cannot replace the file");
     const BITMAPINFOHEADER& h = record.bmiHeader;
-    std::printf("%s: %d x %d, %u bits per pixel, %s\n", Utf8(name).c_str(), h.biWidth, h.biHeight,
-                h.biBitCount, CompressionName(h.biCompression));
+    std::printf("%s: %d x %d, %u bits per pixel, %s\n", Utf8(name).c_str(), Signed(h.biWidth),
+                Signed(h.biHeight), Unsigned(h.biBitCount), CompressionName(h.biCompression));
     if (bCompress && h.biCompression == BI_RGB)
         std::printf("not compressed: run-length data needs 4 or 8 bits per pixel on a display "
                     "of that depth (this one has %d)\n",
@@ -252,6 +277,7 @@ int CmdConvert(const Args& args)
     const UniqueBitmap bitmap(ReadBmpFile(nullptr, &in, &bmi, colors, &message, TRUE));
     if (!bitmap)
         return Fail(kExitRefused, files[0], Utf8(message));
+    in.Close(); // IN may be OUT, which is replaced
 
     CPalette palette;
     const BOOL bPalette = CreateBmpPalette(&bmi, colors, &palette);
@@ -284,6 +310,7 @@ int CmdRle16(const Args& args)
     const UniqueBitmap bitmap(ReadRle16File(nullptr, &in, &record.bmiHeader, colors));
     if (!bitmap)
         return Fail(kExitRefused, args[0], "not a whole 16-colour run-length file");
+    in.Close(); // IN may be OUT, which is replaced
     record.bmiColors[0] = colors[0];
     return WriteOut(args[1], bitmap.get(), record, colors, nullptr, FALSE, record.bmiHeader.biWidth,
                     record.bmiHeader.biHeight);

@@ -32,6 +32,10 @@ int LiveGdiObjects(GdiKind kind);
 // RealizePalette calls so far that found a palette to realize.
 int PaletteRealizations();
 
+// The next count GetDIBits sizing calls (no bits pointer) for uncompressed DIBs report
+// biSizeImage 0, as Win32 allows; 0 stops it.
+void ReportNoSizeInNextSizings(int count);
+
 // The pixels of the bitmap selected into a memory DC, or of a window DC's client area, as
 // RGB, row by row from the top; empty when hdc is not a DC.
 struct GdiPixels

@@ -1,6 +1,6 @@
-// Chooses the display backend once, from SPLASHWND_DISPLAY: the first that starts wins.
+// Chooses the display backend once, from SPLASHWND_DISPLAY: the one it names, or the first of
+// the table that starts.
 #include "display/backends.h"
-#include "x11/x11.h"
 
 #include "common/diagnostic.h"
 
@@ -61,33 +61,35 @@ bool ParseMode(std::string_view text, ScreenMode& mode)
     }
 }
 
-// X11 when a display is reachable, else headless, which always starts. Asked for by name,
-// an X11 display that cannot be opened ends the program: falling back to a screen nobody
-// sees would hide the mistake.
 std::unique_ptr<Backend> Start(const DisplayChoice& choice)
 {
     if (!choice.problem.empty())
         Diagnostic(choice.problem);
-    if (choice.kind != DisplayChoice::Kind::Headless)
+    for (const BackendEntry& entry : Backends())
     {
-        bool noDisplay = false;
-        if (auto backend = CreateX11(noDisplay))
+        if (!choice.backend.empty() && entry.name != choice.backend)
+            continue;
+        if (auto backend = entry.create(choice))
             return backend;
-        const char* name = std::getenv("DISPLAY");
-        const std::string quoted = Quoted(name != nullptr ? name : "");
-        if (noDisplay && choice.kind == DisplayChoice::Kind::X11)
-        {
-            Diagnostic("SPLASHWND_DISPLAY=x11, but no X display can be opened (DISPLAY=" + quoted +
-                       ")");
-            std::exit(1);
-        }
-        if (noDisplay && name != nullptr && *name != '\0')
-            Diagnostic("cannot open the X display " + quoted + "; using the headless screen");
     }
     return CreateHeadless(choice.mode);
 }
 
+std::string BackendNames()
+{
+    std::string names;
+    for (const BackendEntry& entry : Backends())
+        if (entry.name != "headless")
+            names += std::string(", or ") + std::string(entry.name);
+    return names;
+}
+
 } // namespace
+
+std::unique_ptr<Backend> StartHeadless(const DisplayChoice& choice)
+{
+    return CreateHeadless(choice.mode);
+}
 
 DisplayChoice ParseDisplayChoice(const char* value)
 {
@@ -95,12 +97,15 @@ DisplayChoice ParseDisplayChoice(const char* value)
     if (value == nullptr || *value == '\0')
         return choice;
     std::string_view text(value);
-    if (text == "x11")
+    for (const BackendEntry& entry : Backends())
     {
-        choice.kind = DisplayChoice::Kind::X11;
-        return choice;
+        if (text == entry.name)
+        {
+            choice.backend = entry.name;
+            return choice;
+        }
     }
-    choice.kind = DisplayChoice::Kind::Headless;
+    choice.backend = "headless";
     if (text == "headless")
         return choice;
     if (text.starts_with("headless:") && ParseMode(text.substr(9), choice.mode))
@@ -108,7 +113,8 @@ DisplayChoice ParseDisplayChoice(const char* value)
     choice.mode = ScreenMode{};
     choice.problem = "SPLASHWND_DISPLAY=" + Quoted(text) +
                      " is not understood (use headless, headless:WxHxD with D one of 1, 4, "
-                     "8, 16, 24, 32, or x11); using a 1024x768x32 headless screen";
+                     "8, 16, 24, 32" +
+                     BackendNames() + "); using a 1024x768x32 headless screen";
     return choice;
 }
 

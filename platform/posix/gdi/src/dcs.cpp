@@ -167,29 +167,6 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type)
     }
 }
 
-int WINAPI SaveDC(HDC hdc)
-{
-    DcObject* dc = DcOrError(hdc);
-    if (!dc)
-        return 0;
-    dc->saved.push_back(dc->attributes);
-    return static_cast<int>(dc->saved.size());
-}
-
-BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC)
-{
-    DcObject* dc = DcOrError(hdc);
-    if (!dc)
-        return FALSE;
-    const int depth = static_cast<int>(dc->saved.size());
-    const int level = nSavedDC < 0 ? depth + nSavedDC + 1 : nSavedDC;
-    if (level < 1 || level > depth)
-        return FALSE;
-    dc->attributes = dc->saved[static_cast<size_t>(level - 1)];
-    dc->saved.resize(static_cast<size_t>(level - 1));
-    return TRUE;
-}
-
 int WINAPI GetDeviceCaps(HDC hdc, int index)
 {
     if (!DcOrError(hdc))

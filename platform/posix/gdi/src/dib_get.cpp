@@ -3,6 +3,7 @@
 // and the sizing call that completes a header. 1, 4 and
 // 8 bpp use the standard tables, whatever palette the DC holds, as Windows does.
 #include "dc_surface.h"
+#include "hooks.h"
 #include "display/pixel_format.h"
 #include "display/row_transfer.h"
 #include "objects.h"
@@ -192,7 +193,12 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
         return RunLengthBits(header, view, target, start, cLines, lpvBits);
     header.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(height));
     if (!lpvBits)
+    {
+        const auto reportsNoSize = InstalledHooks().reportsNoSize;
+        if (reportsNoSize && reportsNoSize())
+            header.biSizeImage = 0; // Win32 allows it for uncompressed DIBs
         return 1;
+    }
 
     if (start >= static_cast<UINT>(height))
         return 0;

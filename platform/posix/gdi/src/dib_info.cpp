@@ -63,6 +63,8 @@ bool ParseDibInfo(std::span<const BYTE> bytes, DibInfo& info)
     switch (info.compression)
     {
     case BI_RGB:
+        if (*planes == 0) // refused, as Wine's GDI does; run-length headers may leave it 0
+            return Fail();
         break;
     case BI_RLE8:
     case BI_RLE4:
@@ -72,7 +74,7 @@ bool ParseDibInfo(std::span<const BYTE> bytes, DibInfo& info)
             return Fail();
         break;
     case BI_BITFIELDS:
-        if (info.bitCount != 16 && info.bitCount != 32)
+        if (*planes == 0 || (info.bitCount != 16 && info.bitCount != 32))
             return Fail();
         break;
     default:

@@ -1,8 +1,8 @@
-// The GDI handle table, failure injection and object counts.
+// The GDI handle table.
 #include "display/pixel_format.h"
 #include "gdi_limits.h"
+#include "hooks.h"
 #include "objects.h"
-#include "test_gdi.h"
 
 #include <unordered_map>
 
@@ -22,9 +22,6 @@ struct Table
     std::unordered_map<std::uintptr_t, Object> objects;
     std::unordered_map<std::uintptr_t, bool> stock;
     std::uintptr_t nextSerial = 1;
-    int passBeforeFailing = 0;
-    int failNext = 0;
-    int realizations = 0;
 };
 
 Table& State()
@@ -71,14 +68,8 @@ bool MakeSurface(Surface& surface, int width, int height, int bitsPerPixel)
 
 HGDIOBJ Insert(Object object)
 {
-    Table& table = State();
-    if (table.failNext > 0 && table.passBeforeFailing > 0)
+    if (const auto refuse = InstalledHooks().refuseCreation; refuse && refuse())
     {
-        --table.passBeforeFailing;
-    }
-    else if (table.failNext > 0)
-    {
-        --table.failNext;
         SetError(kErrorNotEnoughMemory);
         return nullptr;
     }
@@ -112,55 +103,20 @@ void SetError(DWORD code)
     ::SetLastError(code);
 }
 
-void CountRealization()
+void ForEachObject(const std::function<void(HGDIOBJ, const Object&)>& visit)
 {
-    ++State().realizations;
+    const Table& table = State();
+    for (const auto& [value, object] : table.objects)
+    {
+        if (!table.stock.contains(value))
+            visit(reinterpret_cast<HGDIOBJ>(value), object);
+    }
+}
+
+Hooks& InstalledHooks()
+{
+    static Hooks hooks;
+    return hooks;
 }
 
 } // namespace posix::gdi
-
-namespace posixtest
-{
-
-void FailNextGdiCreations(int count)
-{
-    FailGdiCreationsAfter(0, count);
-}
-
-void FailGdiCreationsAfter(int pass, int count)
-{
-    posix::gdi::State().passBeforeFailing = pass;
-    posix::gdi::State().failNext = count;
-}
-
-int PendingGdiCreationFailures()
-{
-    return posix::gdi::State().failNext;
-}
-
-int LiveGdiObjects(GdiKind kind)
-{
-    using namespace posix::gdi;
-    int count = 0;
-    for (const auto& [value, object] : State().objects)
-    {
-        if (IsStock(reinterpret_cast<const void*>(value)))
-            continue;
-        const DcObject* dc = std::get_if<DcObject>(&object);
-        const bool match =
-            (kind == GdiKind::Bitmap && std::holds_alternative<BitmapObject>(object)) ||
-            (kind == GdiKind::Palette && std::holds_alternative<PaletteObject>(object)) ||
-            (kind == GdiKind::Brush && std::holds_alternative<BrushObject>(object)) ||
-            (kind == GdiKind::MemoryDc && dc && dc->memory) ||
-            (kind == GdiKind::WindowDc && dc && !dc->memory);
-        count += match ? 1 : 0;
-    }
-    return count;
-}
-
-int PaletteRealizations()
-{
-    return posix::gdi::State().realizations;
-}
-
-} // namespace posixtest

@@ -5,8 +5,10 @@
 #include "windows.h"
 
 #include "common/pixel_bytes.h"
+#include "gdi/window_dc.h"
 
 #include <cstdint>
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -63,17 +65,17 @@ struct DcAttributes
 struct DcObject
 {
     bool memory = false;
-    HWND hwnd = nullptr; // window DCs; null is the screen
+    HWND hwnd = nullptr;    // window DCs; null is the screen
+    gdi::WindowPlace place; // where a window DC draws, as user32 last said
     HBITMAP bitmap = nullptr;
     DcAttributes attributes;
-    std::vector<DcAttributes> saved;
     // System palette index of each logical palette entry after the last realization.
     std::vector<int> paletteMap;
 };
 
 using Object = std::variant<BitmapObject, PaletteObject, BrushObject, DcObject>;
 
-// Adds an object and names it; null when failure injection refuses the creation.
+// Adds an object and names it; null when an injected failure (hooks.h) refuses the creation.
 HGDIOBJ Insert(Object object);
 // Adds a stock object: never refused, never counted, never deleted.
 HGDIOBJ InsertStock(Object object);
@@ -81,6 +83,8 @@ void Erase(HGDIOBJ handle);
 
 Object* Lookup(const void* handle);
 bool IsStock(const void* handle);
+// Calls visit with every object that is not a stock object.
+void ForEachObject(const std::function<void(HGDIOBJ, const Object&)>& visit);
 
 template <class T> T* LookupAs(const void* handle)
 {
@@ -98,9 +102,6 @@ inline constexpr DWORD kErrorInvalidHandle = 6;
 inline constexpr DWORD kErrorNotEnoughMemory = 8;
 inline constexpr DWORD kErrorInvalidParameter = 87;
 void SetError(DWORD code);
-
-// Counted for the test interface.
-void CountRealization();
 
 // A new zeroed device bitmap; null (error set) when it cannot be made.
 HBITMAP NewBitmap(int width, int height, int bitsPerPixel);

@@ -3,6 +3,7 @@
 // maps nothing (0) and UpdateColors has nothing to do (FALSE), as on Windows.
 #include "byte_reader.h"
 #include "dc_surface.h"
+#include "hooks.h"
 #include "objects.h"
 #include "system_palette.h"
 
@@ -46,11 +47,7 @@ COLORREF ColorOf(const PALETTEENTRY& e)
     return RGB(e.peRed, e.peGreen, e.peBlue);
 }
 
-BOOL CALLBACK NotifyPaletteChanged(HWND hwnd, LPARAM realizer)
-{
-    SendMessageW(hwnd, WM_PALETTECHANGED, static_cast<WPARAM>(realizer), 0);
-    return TRUE;
-}
+posix::gdi::PaletteChangedListener s_paletteChanged = nullptr;
 
 // Maps every entry; a foreground realization may take free entries for colours the system
 // palette lacks. Returns the number of system entries changed.
@@ -177,7 +174,8 @@ UINT WINAPI RealizePalette(HDC hdc)
         SetError(kErrorInvalidHandle);
         return GDI_ERROR;
     }
-    CountRealization();
+    if (const auto realizing = InstalledHooks().realizing)
+        realizing();
     if (!IsPaletteDevice())
         return 0;
     const UINT changed = Realize(*dc, *PaletteOf(*dc), !dc->attributes.paletteBackground);
@@ -186,7 +184,8 @@ UINT WINAPI RealizePalette(HDC hdc)
         // Every on-screen index now shows its new colour.
         const posix::display::Framebuffer& screen = Screen();
         posix::display::Current().Present({0, 0, screen.width, screen.height});
-        EnumWindows(NotifyPaletteChanged, reinterpret_cast<LPARAM>(dc->hwnd));
+        if (s_paletteChanged)
+            s_paletteChanged(dc->hwnd);
     }
     return changed;
 }
@@ -223,4 +222,9 @@ UINT WINAPI GetNearestPaletteIndex(HPALETTE h, COLORREF color)
     for (const PALETTEENTRY& e : palette->entries)
         colors.push_back(ColorOf(e));
     return static_cast<UINT>(NearestIndex(colors, color & 0xFFFFFF));
+}
+
+void posix::gdi::SetPaletteChangedListener(PaletteChangedListener listener)
+{
+    s_paletteChanged = listener;
 }

@@ -5,7 +5,6 @@
 #include "dc_surface.h"
 #include "objects.h"
 #include "system_palette.h"
-#include "user/window_state.h"
 
 #include <algorithm>
 #include <span>
@@ -21,9 +20,10 @@ bool WindowSurface(const DcObject& dc, DcSurface& out, Access access)
     HWND top = nullptr;
     if (dc.hwnd)
     {
-        if (!user::IsWindowShowing(dc.hwnd) || !user::GetClientScreenRect(dc.hwnd, &area))
+        if (!dc.place.live || !dc.place.showing)
             return false;
-        top = user::GetTopLevelWindow(dc.hwnd);
+        area = dc.place.client;
+        top = dc.place.topLevel;
         image = display::Current().WindowPixels(top, &placed);
     }
     if (image == nullptr || image->bits.empty())
@@ -51,16 +51,16 @@ bool WindowSurface(const DcObject& dc, DcSurface& out, Access access)
     return out.clip.left < out.clip.right && out.clip.top < out.clip.bottom;
 }
 
-HDC CreateWindowDC(HWND hwnd)
+HDC CreateWindowDC(HWND hwnd, const WindowPlace& place)
 {
-    RECT area{};
-    if (hwnd && !user::GetClientScreenRect(hwnd, &area))
+    if (hwnd && !place.live)
     {
         SetError(kErrorInvalidHandle);
         return nullptr;
     }
     DcObject dc;
     dc.hwnd = hwnd;
+    dc.place = place;
     dc.attributes.palette = DefaultPalette();
     dc.attributes.brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     return static_cast<HDC>(Insert(std::move(dc)));
@@ -72,6 +72,28 @@ bool ReleaseWindowDC(HDC hdc)
     if (!dc || dc->memory)
         return false;
     Erase(hdc);
+    return true;
+}
+
+std::vector<std::pair<HDC, HWND>> WindowDcs()
+{
+    std::vector<std::pair<HDC, HWND>> dcs;
+    ForEachObject(
+        [&](HGDIOBJ handle, const Object& object)
+        {
+            const DcObject* dc = std::get_if<DcObject>(&object);
+            if (dc && !dc->memory && dc->hwnd)
+                dcs.emplace_back(static_cast<HDC>(handle), dc->hwnd);
+        });
+    return dcs;
+}
+
+bool SetWindowPlace(HDC hdc, const WindowPlace& place)
+{
+    DcObject* dc = LookupDc(hdc);
+    if (!dc || dc->memory || !dc->hwnd)
+        return false;
+    dc->place = place;
     return true;
 }
 

@@ -102,7 +102,7 @@ std::optional<std::string> CheckedEndpointDirectory(std::string* error)
     return std::nullopt;
 }
 
-void SetSharedTempRootForTests(const std::string& root)
+void SetSharedTempRoot(const std::string& root)
 {
     s_sharedTempRoot = root.empty() ? "/tmp" : root;
 }

@@ -15,8 +15,9 @@ namespace posix::host
 // tried; it exists for tests only.
 std::optional<std::string> CheckedEndpointDirectory(std::string* error);
 
-// Where the shared temporary directory is ("/tmp"; "" restores that). For tests only.
-void SetSharedTempRootForTests(const std::string& root);
+// Where the shared temporary directory is ("/tmp"; "" restores that), so that a test can
+// squat it without touching the real one.
+void SetSharedTempRoot(const std::string& root);
 
 // The socket path of process pid inside dir.
 std::string SocketPath(const std::string& dir, pid_t pid);

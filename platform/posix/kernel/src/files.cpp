@@ -1,13 +1,14 @@
 // Files over POSIX descriptors. Paths are UTF-16 turned into UTF-8 and used as POSIX paths.
 // Share modes are accepted and not enforced: POSIX has no mandatory sharing, so another opener
-// is never refused with ERROR_SHARING_VIOLATION. Only synchronous I/O is provided.
+// is never refused with ERROR_SHARING_VIOLATION. Only synchronous I/O is provided. Opening
+// never waits, as CreateFileW does not: a FIFO opens at once (for writing only when it has a
+// reader), and a terminal does not become the controlling one.
 #include "winbase.h"
 
 #include "kernel/utf.h"
 #include "errno_map.h"
 #include "handle_table.h"
-#include "reset.h"
-#include "test_kernel.h"
+#include "hooks.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -54,42 +55,6 @@ private:
     std::string deleteOnClose_;
 };
 
-struct Injection
-{
-    int count = 0;
-    DWORD error = ERROR_SUCCESS;
-    int pass = 0; // calls that still succeed before the failures
-};
-
-struct FileFaults
-{
-    Injection read;
-    Injection write;
-    Injection size;
-};
-
-FileFaults& Faults()
-{
-    static FileFaults faults;
-    return faults;
-}
-
-// True, with the error set, when an injected failure is due.
-bool TakeInjected(Injection FileFaults::*which)
-{
-    Injection& injection = Faults().*which;
-    if (injection.count <= 0)
-        return false;
-    if (injection.pass > 0)
-    {
-        --injection.pass;
-        return false;
-    }
-    --injection.count;
-    SetLastError(injection.error);
-    return true;
-}
-
 std::shared_ptr<File> FindFile(HANDLE h)
 {
     auto file = posix::kernel::FindHandleOf<File>(h);
@@ -107,8 +72,11 @@ int OpenNoInterrupt(const std::string& path, int flags, mode_t mode)
 {
     int fd = -1;
     do
-        fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+        fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     while (fd < 0 && errno == EINTR);
+    // Reads and writes block as synchronous Win32 I/O does; only the open must not.
+    if (fd >= 0)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -264,7 +232,7 @@ namespace
 // parameters, an injected fault, the access the handle was opened with, and the explicit
 // offset of an OVERLAPPED. Null, with the last error set, when the transfer must not start.
 std::shared_ptr<File> BeginTransfer(HANDLE hFile, LPCVOID lpBuffer, DWORD nBytes, LPDWORD lpDone,
-                                    LPOVERLAPPED lpOverlapped, Injection FileFaults::*fault,
+                                    LPOVERLAPPED lpOverlapped, posix::kernel::FaultPoint fault,
                                     bool (File::*allowed)() const)
 {
     if (lpDone != nullptr)
@@ -282,8 +250,11 @@ std::shared_ptr<File> BeginTransfer(HANDLE hFile, LPCVOID lpBuffer, DWORD nBytes
         SetLastError(ERROR_NOACCESS);
         return nullptr;
     }
-    if (TakeInjected(fault))
+    if (const DWORD error = posix::kernel::InjectedFault(fault))
+    {
+        SetLastError(error);
         return nullptr;
+    }
     if (!((*file).*allowed)())
     {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -305,8 +276,9 @@ std::shared_ptr<File> BeginTransfer(HANDLE hFile, LPCVOID lpBuffer, DWORD nBytes
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped)
 {
-    const auto file = BeginTransfer(hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead,
-                                    lpOverlapped, &FileFaults::read, &File::CanRead);
+    const auto file =
+        BeginTransfer(hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead, lpOverlapped,
+                      posix::kernel::FaultPoint::ReadFile, &File::CanRead);
     if (!file)
         return FALSE;
     DWORD total = 0;
@@ -344,8 +316,9 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped)
 {
-    const auto file = BeginTransfer(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten,
-                                    lpOverlapped, &FileFaults::write, &File::CanWrite);
+    const auto file =
+        BeginTransfer(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten, lpOverlapped,
+                      posix::kernel::FaultPoint::WriteFile, &File::CanWrite);
     if (!file)
         return FALSE;
     DWORD total = 0;
@@ -426,8 +399,11 @@ BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize)
         SetLastError(ERROR_NOACCESS);
         return FALSE;
     }
-    if (TakeInjected(&FileFaults::size))
+    if (const DWORD error = posix::kernel::InjectedFault(posix::kernel::FaultPoint::GetFileSize))
+    {
+        SetLastError(error);
         return FALSE;
+    }
     struct stat info
     {
     };
@@ -512,7 +488,10 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName)
     return TRUE;
 }
 
-// Regular files report FILE_ATTRIBUTE_ARCHIVE, as freshly written files on Windows do.
+// Regular files report FILE_ATTRIBUTE_ARCHIVE, as freshly written files on Windows do. As on
+// Windows, a symbolic link is not followed: it reports FILE_ATTRIBUTE_REPARSE_POINT (with
+// FILE_ATTRIBUTE_DIRECTORY when it leads to a folder). Devices, FIFOs and sockets report
+// FILE_ATTRIBUTE_DEVICE.
 DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName)
 {
     const auto path = PathArgument(lpFileName);
@@ -521,55 +500,85 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName)
     struct stat info
     {
     };
-    if (stat(path->c_str(), &info) != 0)
+    if (lstat(path->c_str(), &info) != 0)
     {
         SetLastError(posix::kernel::PathErrorFromErrno(errno, *path));
         return INVALID_FILE_ATTRIBUTES;
     }
-    DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if ((info.st_mode & S_IWUSR) == 0)
+    DWORD attributes = 0;
+    if (S_ISLNK(info.st_mode))
+    {
+        struct stat target
+        {
+        };
+        const bool folder = stat(path->c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+        attributes = FILE_ATTRIBUTE_REPARSE_POINT |
+                     (folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+    }
+    else if (S_ISDIR(info.st_mode))
+        attributes = FILE_ATTRIBUTE_DIRECTORY;
+    else if (S_ISREG(info.st_mode))
+        attributes = FILE_ATTRIBUTE_ARCHIVE;
+    else
+        attributes = FILE_ATTRIBUTE_DEVICE;
+    if ((info.st_mode & S_IWUSR) == 0 && !S_ISLNK(info.st_mode))
         attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;
 }
 
-namespace posix::kernel
+// Files, folders and block devices are disks, as Windows reports files and volumes; terminals
+// and other character devices are FILE_TYPE_CHAR; FIFOs and sockets are pipes.
+DWORD WINAPI GetFileType(HANDLE hFile)
 {
-
-void ResetFilesForTests()
-{
-    Faults().read = {};
-    Faults().write = {};
-    Faults().size = {};
+    const auto file = FindFile(hFile);
+    if (!file)
+        return FILE_TYPE_UNKNOWN;
+    struct stat info
+    {
+    };
+    if (fstat(file->Fd(), &info) != 0)
+    {
+        SetErrnoError();
+        return FILE_TYPE_UNKNOWN;
+    }
+    SetLastError(NO_ERROR);
+    if (S_ISCHR(info.st_mode))
+        return FILE_TYPE_CHAR;
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+        return FILE_TYPE_PIPE;
+    return FILE_TYPE_DISK;
 }
 
-} // namespace posix::kernel
-
-namespace posixtest
+// A rename within one file system; MOVEFILE_COPY_ALLOWED makes no copy across file systems.
+BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags)
 {
-
-void FailNextReadFile(int count, DWORD error)
-{
-    FailReadFileAfter(0, count, error);
+    constexpr DWORD kKnownFlags =
+        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
+    const auto from = PathArgument(lpExistingFileName);
+    const auto to = from ? PathArgument(lpNewFileName) : std::nullopt;
+    if (!from || !to)
+        return FALSE;
+    if (dwFlags & ~kKnownFlags)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const int done =
+        (dwFlags & MOVEFILE_REPLACE_EXISTING)
+            ? rename(from->c_str(), to->c_str())
+            : renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE);
+    if (done != 0)
+    {
+        const int error = errno;
+        struct stat info
+        {
+        };
+        // A missing name is the new one's when the existing one is there.
+        const std::string& missing = lstat(from->c_str(), &info) == 0 ? *to : *from;
+        SetLastError(error == EXDEV    ? ERROR_NOT_SAME_DEVICE
+                     : error == EEXIST ? ERROR_ALREADY_EXISTS
+                                       : posix::kernel::PathErrorFromErrno(error, missing));
+        return FALSE;
+    }
+    return TRUE;
 }
-
-void FailReadFileAfter(int pass, int count, DWORD error)
-{
-    Faults().read = {count, error, pass};
-}
-
-int PendingReadFileFailures()
-{
-    return Faults().read.count;
-}
-
-void FailNextWriteFile(int count, DWORD error)
-{
-    Faults().write = {count, error};
-}
-
-void FailNextGetFileSize(int count, DWORD error)
-{
-    Faults().size = {count, error};
-}
-
-} // namespace posixtest

@@ -7,8 +7,8 @@
 #include "common/zeroed_bytes.h"
 
 #include "kernel/kernel_limits.h"
-#include "reset.h"
-#include "test_kernel.h"
+#include "global_memory.h"
+#include "hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,15 +37,6 @@ struct GlobalState
     std::unordered_map<std::uintptr_t, Block> blocks; // by handle value
     std::unordered_map<const void*, std::uintptr_t> handleOfAddress;
     std::uintptr_t nextHandle = kHandleBase;
-    // Injected failures: calls that still succeed, then calls that fail.
-    struct Injection
-    {
-        int pass = 0;
-        int fail = 0;
-    };
-    Injection allocs;
-    Injection locks;
-    SIZE_T granularity = 1;
 };
 
 GlobalState& State()
@@ -63,22 +54,16 @@ HGLOBAL AsHandle(std::uintptr_t key)
     return reinterpret_cast<HGLOBAL>(key);
 }
 
-SIZE_T Rounded(const GlobalState& s, SIZE_T bytes)
+SIZE_T Rounded(SIZE_T bytes)
 {
-    return (bytes + s.granularity - 1) / s.granularity * s.granularity;
+    const SIZE_T granularity =
+        std::max<SIZE_T>(posix::kernel::InstalledHooks().globalGranularity, 1);
+    return (bytes + granularity - 1) / granularity * granularity;
 }
 
-bool TakeFailure(GlobalState::Injection& injection)
+bool AllocFails()
 {
-    if (injection.fail <= 0)
-        return false;
-    if (injection.pass > 0)
-    {
-        --injection.pass;
-        return false;
-    }
-    --injection.fail;
-    return true;
+    return posix::kernel::InjectedFault(posix::kernel::FaultPoint::GlobalAlloc) != ERROR_SUCCESS;
 }
 
 posix::ZeroedBytes NewStorage(SIZE_T bytes)
@@ -141,7 +126,7 @@ void Remember(GlobalState& s, std::uintptr_t key, Block& block)
 HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
 {
     GlobalState& s = State();
-    if (TakeFailure(s.allocs) || dwBytes > posix::kernel::kMaxBlockSize)
+    if (AllocFails() || dwBytes > posix::kernel::kMaxBlockSize)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -149,7 +134,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
     Block block;
     block.moveable = (uFlags & GMEM_MOVEABLE) != 0;
     block.discardable = (uFlags & GMEM_DISCARDABLE) != 0;
-    block.size = Rounded(s, dwBytes);
+    block.size = Rounded(dwBytes);
     // A moveable block of size 0 starts out discarded.
     if (!block.moveable || block.size > 0)
     {
@@ -199,7 +184,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
         Remember(s, key, stored);
         return AsHandle(key);
     }
-    if (TakeFailure(s.allocs) || dwBytes > posix::kernel::kMaxBlockSize)
+    if (AllocFails() || dwBytes > posix::kernel::kMaxBlockSize)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -218,7 +203,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
         return hMem;
     }
     const SIZE_T oldSize = block->size;
-    const SIZE_T newSize = Rounded(s, dwBytes);
+    const SIZE_T newSize = Rounded(dwBytes);
     if (newSize <= block->capacity && !block->storage.empty())
     {
         block->size = newSize;
@@ -265,7 +250,8 @@ LPVOID WINAPI GlobalLock(HGLOBAL hMem)
     Block* block = FindByHandle(s, hMem);
     if (block == nullptr)
         return nullptr;
-    if (TakeFailure(s.locks) || block->storage.empty())
+    if (posix::kernel::InjectedFault(posix::kernel::FaultPoint::GlobalLock) != ERROR_SUCCESS ||
+        block->storage.empty())
     {
         SetLastError(ERROR_DISCARDED);
         return nullptr;
@@ -345,56 +331,9 @@ HGLOBAL WINAPI GlobalHandle(LPCVOID pMem)
 namespace posix::kernel
 {
 
-void ResetGlobalMemoryForTests()
-{
-    State().allocs = {};
-    State().locks = {};
-    State().granularity = 1;
-}
-
-} // namespace posix::kernel
-
-namespace posixtest
-{
-
-void FailNextGlobalAllocs(int count)
-{
-    FailGlobalAllocsAfter(0, count);
-}
-
-void FailGlobalAllocsAfter(int pass, int count)
-{
-    State().allocs = {pass, count};
-}
-
-void FailNextGlobalLocks(int count)
-{
-    FailGlobalLocksAfter(0, count);
-}
-
-void FailGlobalLocksAfter(int pass, int count)
-{
-    State().locks = {pass, count};
-}
-
-int PendingGlobalAllocFailures()
-{
-    return State().allocs.fail;
-}
-
-int PendingGlobalLockFailures()
-{
-    return State().locks.fail;
-}
-
-void SetGlobalSizeGranularity(SIZE_T granularity)
-{
-    State().granularity = std::max<SIZE_T>(granularity, 1);
-}
-
-std::size_t LiveGlobalBlocks()
+std::size_t LiveGlobalBlockCount()
 {
     return State().blocks.size();
 }
 
-} // namespace posixtest
+} // namespace posix::kernel

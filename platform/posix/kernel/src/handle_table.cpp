@@ -1,7 +1,5 @@
 #include "handle_table.h"
 
-#include "test_kernel.h"
-
 #include <cstdint>
 #include <unordered_map>
 
@@ -63,13 +61,3 @@ std::size_t OpenHandleCount()
 }
 
 } // namespace posix::kernel
-
-namespace posixtest
-{
-
-std::size_t OpenKernelHandles()
-{
-    return posix::kernel::OpenHandleCount();
-}
-
-} // namespace posixtest

@@ -2,8 +2,8 @@
 #include "winbase.h"
 
 #include "case_fold.h"
+#include "hooks.h"
 #include "kernel/utf.h"
-#include "test_kernel.h"
 
 #include <climits>
 #include <cstring>
@@ -17,21 +17,10 @@ namespace
 const HINSTANCE kModuleInstance =
     reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400000));
 
-struct ModuleState
-{
-    std::u16string overridePath;
-};
-
-ModuleState& State()
-{
-    static ModuleState state;
-    return state;
-}
-
 std::u16string ExecutablePath()
 {
-    if (!State().overridePath.empty())
-        return State().overridePath;
+    if (const std::u16string& path = posix::kernel::InstalledHooks().moduleFileName; !path.empty())
+        return path;
     std::string buffer(PATH_MAX, '\0');
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length <= 0)
@@ -88,13 +77,3 @@ DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return nSize;
 }
-
-namespace posixtest
-{
-
-void SetModuleFileName(std::u16string path)
-{
-    State().overridePath = std::move(path);
-}
-
-} // namespace posixtest

@@ -1,8 +1,6 @@
 // The executable's resource table and the lookup in it.
 #include "kernel/resources.h"
 
-#include "test_kernel.h"
-
 namespace posix::res
 {
 
@@ -36,13 +34,3 @@ const Resource* Find(WORD type, WORD id)
 }
 
 } // namespace posix::res
-
-namespace posixtest
-{
-
-void UseResources(std::span<const posix::res::Resource> table)
-{
-    posix::res::UseModuleResources(table);
-}
-
-} // namespace posixtest

@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace
 {
 
-using posix::kernel::ProfileFile;
-using posix::kernel::ProfileSection;
+using posix::kernel::ProfileLine;
+using Kind = posix::kernel::ProfileLine::Kind;
 
 // Copies a string cut to nSize - 1 characters plus the terminator; returns the count copied.
 DWORD CopyString(std::u16string_view text, LPWSTR buffer, DWORD nSize)
@@ -29,35 +32,57 @@ DWORD CopyString(std::u16string_view text, LPWSTR buffer, DWORD nSize)
     return static_cast<DWORD>(count);
 }
 
-// Writes names as a list of strings ended by an empty one; an empty list is one terminator.
-// When the list fills the buffer or does not fit, the last string is cut where needed and the
-// list ends in two terminators; the result is then nSize - 2, as Windows reports both cases.
-DWORD CopyList(const std::vector<std::u16string_view>& names, LPWSTR buffer, DWORD nSize)
+// Writes a list of strings into the caller's buffer as they come, each with its terminator,
+// ended by an empty one; an empty list is one terminator. When the list fills the buffer or
+// does not fit, the last string is cut where needed and the list ends in two terminators; the
+// result is then nSize - 2, as Windows reports both cases.
+class ListCopy
 {
-    if (buffer == nullptr || nSize == 0)
-        return 0;
-    std::u16string list;
-    for (const std::u16string_view name : names)
+public:
+    ListCopy(LPWSTR buffer, DWORD nSize) : buffer_(buffer), size_(buffer ? nSize : 0) {}
+
+    void Add(std::u16string_view name)
     {
-        list += name;
-        list += u'\0';
+        Put(name);
+        Put(std::u16string_view(u"", 1));
     }
-    if (list.size() + 1 < nSize || list.empty())
+
+    DWORD Finish()
     {
-        std::memcpy(buffer, list.data(), list.size() * sizeof(WCHAR));
-        buffer[list.size()] = 0;
-        return static_cast<DWORD>(list.size());
+        if (size_ == 0)
+            return 0;
+        if (length_ + 1 < size_ || length_ == 0)
+        {
+            buffer_[length_] = 0;
+            return static_cast<DWORD>(length_);
+        }
+        if (size_ < 2)
+        {
+            buffer_[0] = 0;
+            return 0;
+        }
+        buffer_[size_ - 2] = 0;
+        buffer_[size_ - 1] = 0;
+        return size_ - 2;
     }
-    if (nSize < 2)
+
+private:
+    void Put(std::u16string_view text)
     {
-        buffer[0] = 0;
-        return 0;
+        // Room for the list's terminator is kept, and two when it is cut.
+        const std::size_t room = size_ < 2 ? 0 : size_ - 2;
+        if (length_ < room)
+        {
+            const std::size_t count = std::min(text.size(), room - length_);
+            std::memcpy(buffer_ + length_, text.data(), count * sizeof(WCHAR));
+        }
+        length_ += text.size();
     }
-    std::memcpy(buffer, list.data(), (nSize - 2) * sizeof(WCHAR));
-    buffer[nSize - 2] = 0;
-    buffer[nSize - 1] = 0;
-    return nSize - 2;
-}
+
+    LPWSTR buffer_;
+    DWORD size_;
+    std::size_t length_ = 0;
+};
 
 DWORD CopyDefault(LPCWSTR lpDefault, LPWSTR buffer, DWORD nSize)
 {
@@ -67,55 +92,77 @@ DWORD CopyDefault(LPCWSTR lpDefault, LPWSTR buffer, DWORD nSize)
 }
 
 // A section named "" is left out: an empty name would end the list.
-std::vector<std::u16string_view> SectionNames(const ProfileFile& file)
+DWORD CopySectionNames(std::u16string_view text, LPWSTR buffer, DWORD nSize)
 {
-    std::vector<std::u16string_view> names;
-    for (const ProfileSection& section : file.sections)
-        if (!section.name.empty())
-            names.push_back(section.name);
-    return names;
+    ListCopy list(buffer, nSize);
+    posix::kernel::ForEachProfileLine(text,
+                                      [&](const ProfileLine& line)
+                                      {
+                                          if (line.kind == Kind::Header && !line.name.empty())
+                                              list.Add(line.name);
+                                          return true;
+                                      });
+    return list.Finish();
+}
+
+// Calls visit with each entry of the section, as long as it returns true.
+void ForEachEntry(std::optional<std::u16string_view> section,
+                  const std::function<bool(const ProfileLine&)>& visit)
+{
+    if (!section)
+        return;
+    posix::kernel::ForEachProfileLine(*section,
+                                      [&](const ProfileLine& line)
+                                      {
+                                          if (line.kind == Kind::Header)
+                                              return false;
+                                          return line.kind != Kind::Entry || visit(line);
+                                      });
 }
 
 // Lines whose key starts with ';' are comments: left out of the list although a look-up of
 // that exact key still finds them, as on Windows.
-std::vector<std::u16string_view> KeyNames(const ProfileSection* section)
+DWORD CopyKeyNames(std::optional<std::u16string_view> section, LPWSTR buffer, DWORD nSize)
 {
-    std::vector<std::u16string_view> names;
-    if (section == nullptr)
-        return names;
-    for (const auto& entry : section->entries)
-    {
-        if (!entry.key.empty() && entry.key.front() != u';')
-            names.push_back(entry.key);
-    }
-    return names;
+    ListCopy list(buffer, nSize);
+    ForEachEntry(section,
+                 [&](const ProfileLine& line)
+                 {
+                     if (!line.key.empty() && line.key.front() != u';')
+                         list.Add(line.key);
+                     return true;
+                 });
+    return list.Finish();
 }
 
 // An empty name finds nothing, not even a "[]" section, as on Windows.
-const ProfileSection* FindNamedSection(const ProfileFile& file, LPCWSTR lpAppName)
+std::optional<std::u16string_view> FindNamedSection(std::u16string_view text, LPCWSTR lpAppName)
 {
     if (posix::kernel::TrimBlanks(lpAppName).empty())
-        return nullptr;
-    return file.FindSection(lpAppName);
+        return std::nullopt;
+    return posix::kernel::FindProfileSection(text, lpAppName);
 }
 
-const std::u16string* FindValue(const ProfileSection* section, std::u16string_view key)
+std::optional<std::u16string_view> FindValue(std::optional<std::u16string_view> section,
+                                             std::u16string_view key)
 {
-    if (section == nullptr)
-        return nullptr;
     const std::u16string_view wanted = posix::kernel::TrimBlanks(key);
+    std::optional<std::u16string_view> value;
     if (wanted.empty())
-        return nullptr;
-    for (const auto& entry : section->entries)
-    {
-        if (posix::kernel::CompareFolded(entry.key.data(), entry.key.size(), wanted.data(),
-                                         wanted.size()) == 0)
-            return &entry.value;
-    }
-    return nullptr;
+        return value;
+    ForEachEntry(section,
+                 [&](const ProfileLine& line)
+                 {
+                     if (posix::kernel::CompareFolded(line.key.data(), line.key.size(),
+                                                      wanted.data(), wanted.size()) == 0)
+                         value = line.value;
+                     return !value;
+                 });
+    return value;
 }
 
-std::optional<ProfileFile> LoadProfile(LPCWSTR lpFileName)
+// The file's text, or nothing (the error set) when it cannot be read.
+std::optional<std::u16string> LoadProfile(LPCWSTR lpFileName)
 {
     const std::string path = lpFileName != nullptr ? posix::ToUtf8(lpFileName) : std::string();
     const auto bytes = path.empty() ? std::nullopt : posix::kernel::ReadWholeFile(path);
@@ -126,7 +173,7 @@ std::optional<ProfileFile> LoadProfile(LPCWSTR lpFileName)
         return std::nullopt;
     }
     SetLastError(ERROR_SUCCESS);
-    return posix::kernel::ParseProfile(posix::kernel::DecodeProfileText(*bytes));
+    return posix::kernel::DecodeProfileText(*bytes);
 }
 
 } // namespace
@@ -138,15 +185,15 @@ DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCW
     if (!file)
     {
         if (lpAppName == nullptr || lpKeyName == nullptr)
-            return CopyList({}, lpReturnedString, nSize);
+            return ListCopy(lpReturnedString, nSize).Finish();
         return CopyDefault(lpDefault, lpReturnedString, nSize);
     }
     if (lpAppName == nullptr)
-        return CopyList(SectionNames(*file), lpReturnedString, nSize);
-    const ProfileSection* section = FindNamedSection(*file, lpAppName);
+        return CopySectionNames(*file, lpReturnedString, nSize);
+    const auto section = FindNamedSection(*file, lpAppName);
     if (lpKeyName == nullptr)
-        return CopyList(KeyNames(section), lpReturnedString, nSize);
-    if (const std::u16string* value = FindValue(section, lpKeyName))
+        return CopyKeyNames(section, lpReturnedString, nSize);
+    if (const auto value = FindValue(section, lpKeyName))
         return CopyString(*value, lpReturnedString, nSize);
     return CopyDefault(lpDefault, lpReturnedString, nSize);
 }
@@ -161,8 +208,8 @@ UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDef
     const auto file = LoadProfile(lpFileName);
     if (!file)
         return static_cast<UINT>(nDefault);
-    const std::u16string* value = FindValue(FindNamedSection(*file, lpAppName), lpKeyName);
-    if (value == nullptr || value->empty())
+    const auto value = FindValue(FindNamedSection(*file, lpAppName), lpKeyName);
+    if (!value || value->empty())
         return static_cast<UINT>(nDefault);
-    return static_cast<UINT>(_wtol(value->c_str()));
+    return static_cast<UINT>(_wtol(std::u16string(*value).c_str()));
 }

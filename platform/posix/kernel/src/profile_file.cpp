@@ -65,17 +65,6 @@ std::u16string_view StripQuotes(std::u16string_view text)
     return text;
 }
 
-const ProfileSection* ProfileFile::FindSection(std::u16string_view name) const
-{
-    const std::u16string_view wanted = TrimBlanks(name);
-    for (const ProfileSection& section : sections)
-    {
-        if (SameName(section.name, wanted))
-            return &section;
-    }
-    return nullptr;
-}
-
 std::u16string DecodeProfileText(std::string_view bytes)
 {
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
@@ -87,36 +76,50 @@ std::u16string DecodeProfileText(std::string_view bytes)
     return FromUtf8(bytes);
 }
 
-// Lines end at CR, LF or CR LF. A line is a section header, "key=value", or ignored. Entries
-// before the first header belong to no section and are never found.
-ProfileFile ParseProfile(std::u16string_view text)
+// Lines end at CR, LF or CR LF. A line is a section header, "key=value", or neither.
+void ForEachProfileLine(std::u16string_view text,
+                        const std::function<bool(const ProfileLine&)>& visit)
 {
-    ProfileFile file;
-    ProfileSection* current = nullptr;
     while (!text.empty())
     {
         const std::size_t end = text.find_first_of(u"\r\n");
-        const std::u16string_view line =
+        ProfileLine line;
+        const std::u16string_view content =
             TrimBlanks(text.substr(0, end == std::u16string_view::npos ? text.size() : end));
         text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + 1);
-
-        if (line.starts_with(u'['))
+        line.rest = text;
+        if (content.starts_with(u'['))
         {
-            const std::size_t close = line.find(u']');
-            const std::u16string_view name =
-                line.substr(1, close == std::u16string_view::npos ? line.size() - 1 : close - 1);
-            file.sections.push_back({std::u16string(TrimBlanks(name)), {}});
-            current = &file.sections.back();
-            continue;
+            const std::size_t close = content.find(u']');
+            line.kind = ProfileLine::Kind::Header;
+            line.name = TrimBlanks(content.substr(
+                1, close == std::u16string_view::npos ? content.size() - 1 : close - 1));
         }
-        const std::size_t equals = line.find(u'=');
-        if (equals == std::u16string_view::npos || current == nullptr)
-            continue;
-        const std::u16string_view key = TrimBlanks(line.substr(0, equals));
-        const std::u16string_view value = StripQuotes(TrimBlanks(line.substr(equals + 1)));
-        current->entries.push_back({std::u16string(key), std::u16string(value)});
+        else if (const std::size_t equals = content.find(u'='); equals != std::u16string_view::npos)
+        {
+            line.kind = ProfileLine::Kind::Entry;
+            line.key = TrimBlanks(content.substr(0, equals));
+            line.value = StripQuotes(TrimBlanks(content.substr(equals + 1)));
+        }
+        if (!visit(line))
+            return;
     }
-    return file;
+}
+
+std::optional<std::u16string_view> FindProfileSection(std::u16string_view text,
+                                                      std::u16string_view name)
+{
+    const std::u16string_view wanted = TrimBlanks(name);
+    std::optional<std::u16string_view> found;
+    ForEachProfileLine(text,
+                       [&](const ProfileLine& line)
+                       {
+                           if (line.kind == ProfileLine::Kind::Header &&
+                               SameName(line.name, wanted))
+                               found = line.rest;
+                           return !found;
+                       });
+    return found;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path)

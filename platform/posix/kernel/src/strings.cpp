@@ -1,4 +1,4 @@
-// lstr* routines and the code-page conversions. CP_ACP is UTF-8 on POSIX.
+// lstrcmpiW and the code-page conversions. CP_ACP is UTF-8 on POSIX.
 #include "winbase.h"
 
 #include "case_fold.h"
@@ -21,59 +21,6 @@ bool IsUtf8CodePage(UINT codePage)
 }
 
 } // namespace
-
-int WINAPI lstrlenW(LPCWSTR lpString)
-{
-    return static_cast<int>(View(lpString).size());
-}
-
-LPWSTR WINAPI lstrcpyW(LPWSTR lpString1, LPCWSTR lpString2)
-{
-    if (lpString1 == nullptr || lpString2 == nullptr)
-        return nullptr;
-    const auto source = View(lpString2);
-    std::memmove(lpString1, source.data(), (source.size() + 1) * sizeof(WCHAR));
-    return lpString1;
-}
-
-// Copies at most iMaxLength - 1 characters and always terminates.
-LPWSTR WINAPI lstrcpynW(LPWSTR lpString1, LPCWSTR lpString2, int iMaxLength)
-{
-    if (lpString1 == nullptr || lpString2 == nullptr)
-        return nullptr;
-    if (iMaxLength <= 0)
-        return lpString1;
-    int i = 0;
-    for (; i < iMaxLength - 1 && lpString2[i] != 0; ++i)
-        lpString1[i] = lpString2[i];
-    lpString1[i] = 0;
-    return lpString1;
-}
-
-LPWSTR WINAPI lstrcatW(LPWSTR lpString1, LPCWSTR lpString2)
-{
-    if (lpString1 == nullptr || lpString2 == nullptr)
-        return nullptr;
-    lstrcpyW(lpString1 + lstrlenW(lpString1), lpString2);
-    return lpString1;
-}
-
-// Windows compares linguistically; this orders by folded case, then lower case before upper
-// case for strings that differ only in case, which is how the two agree for letters.
-int WINAPI lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2)
-{
-    const auto a = View(lpString1);
-    const auto b = View(lpString2);
-    if (const int folded = posix::kernel::CompareFolded(a.data(), a.size(), b.data(), b.size());
-        folded != 0)
-        return folded;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        if (a[i] != b[i])
-            return posix::kernel::FoldCase(a[i]) == a[i] ? -1 : 1;
-    }
-    return 0;
-}
 
 int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2)
 {

@@ -56,6 +56,7 @@ void Free(HWND hwnd)
     HMENU menu = w->menu;
     w->cls->windows--;
     s.windows.erase(HwndSerial(hwnd));
+    RefreshWindowDcs();
     if (menu != nullptr)
         DestroyMenuOf(menu);
 }
@@ -102,6 +103,7 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
                             DWORD dwStyle, int X, int Y, int nWidth, int nHeight, HWND hWndParent,
                             HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
 {
+    ListenForPaletteChanges();
     State& s = GetState();
     WindowClass* cls = FindClass(lpClassName);
     if (cls == nullptr)

@@ -1,7 +1,6 @@
-// What the host endpoint and GDI ask of user32 (delivery.h, window_state.h).
+// What the host endpoint asks of user32 (delivery.h).
 #include "user/delivery.h"
 #include "internal.h"
-#include "user/window_state.h"
 
 namespace posix::user
 {
@@ -14,25 +13,6 @@ LRESULT DeliverSentMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 bool IsLocalWindow(HWND hwnd)
 {
     return Find(hwnd) != nullptr;
-}
-
-bool GetClientScreenRect(HWND hwnd, RECT* rect)
-{
-    Window* w = Find(hwnd);
-    if (w == nullptr || rect == nullptr)
-        return false;
-    *rect = ScreenClient(*w);
-    return true;
-}
-
-bool IsWindowShowing(HWND hwnd)
-{
-    return Showing(hwnd);
-}
-
-HWND GetTopLevelWindow(HWND hwnd)
-{
-    return TopLevelOf(hwnd);
 }
 
 } // namespace posix::user

@@ -28,6 +28,10 @@ bool ActivateWindow(HWND hwnd);
 HWND SetFocusTo(HWND hwnd);
 void AfterHidden(HWND hwnd);
 void InvalidateAll(HWND hwnd, bool erase);
+// Tells GDI's window DCs where their windows now are, after a window moved, showed, hid or went.
+void RefreshWindowDcs();
+// Has GDI tell the windows when a realization changes the system palette.
+void ListenForPaletteChanges();
 bool DoShowWindow(HWND hwnd, int cmd);
 
 // Hooks

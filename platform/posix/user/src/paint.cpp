@@ -1,5 +1,5 @@
 // Update regions (kept as their bounding rectangle), WM_PAINT, and window device contexts
-// from GDI's CreateWindowDC.
+// from GDI's CreateWindowDC, kept told where their windows are.
 #include "internal.h"
 
 #include "gdi/window_dc.h"
@@ -11,6 +11,25 @@ namespace posix::user
 
 namespace
 {
+
+posix::gdi::WindowPlace PlaceOf(HWND hwnd)
+{
+    const Window* w = Find(hwnd);
+    if (w == nullptr)
+        return {};
+    return {true, Showing(hwnd), ScreenClient(*w), TopLevelOf(hwnd)};
+}
+
+BOOL CALLBACK NotifyPaletteChanged(HWND hwnd, LPARAM realizer)
+{
+    SendMessageW(hwnd, WM_PALETTECHANGED, static_cast<WPARAM>(realizer), 0);
+    return TRUE;
+}
+
+void PaletteChanged(HWND realizer)
+{
+    EnumWindows(NotifyPaletteChanged, reinterpret_cast<LPARAM>(realizer));
+}
 
 RECT ClientSize(const Window& w)
 {
@@ -43,6 +62,17 @@ void InvalidateAll(HWND hwnd, bool erase)
     AddUpdate(*w, nullptr, erase);
     for (HWND child : std::vector<HWND>(w->children))
         InvalidateAll(child, erase);
+}
+
+void RefreshWindowDcs()
+{
+    for (const auto& [hdc, hwnd] : posix::gdi::WindowDcs())
+        posix::gdi::SetWindowPlace(hdc, PlaceOf(hwnd));
+}
+
+void ListenForPaletteChanges()
+{
+    posix::gdi::SetPaletteChangedListener(PaletteChanged);
 }
 
 } // namespace posix::user
@@ -133,7 +163,7 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
     w->hasUpdate = false;
     w->eraseUpdate = false;
     w->update = RECT{};
-    HDC dc = posix::gdi::CreateWindowDC(hWnd);
+    HDC dc = posix::gdi::CreateWindowDC(hWnd, PlaceOf(hWnd));
     lpPaint->hdc = dc;
     lpPaint->fErase = erase ? TRUE : FALSE;
     if (erase && dc != nullptr)
@@ -153,7 +183,9 @@ HDC WINAPI GetDC(HWND hWnd)
 {
     if (hWnd != nullptr && !IsDesktop(hWnd) && FindOrFail(hWnd) == nullptr)
         return nullptr;
-    return posix::gdi::CreateWindowDC(IsDesktop(hWnd) ? nullptr : hWnd);
+    if (IsDesktop(hWnd))
+        hWnd = nullptr;
+    return posix::gdi::CreateWindowDC(hWnd, PlaceOf(hWnd));
 }
 
 // GDI's window DCs cover the client area; the non-client frame is not drawn on this layer.

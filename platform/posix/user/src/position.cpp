@@ -183,6 +183,7 @@ bool SetPosition(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags
         w->style &= ~WS_VISIBLE;
         w->hasUpdate = false;
     }
+    RefreshWindowDcs();
 
     const bool onScreen = OnScreen(*w);
     if (w->parent == nullptr)

@@ -1,7 +1,7 @@
-// The X11 display backend, for select.cpp.
+// The X11 display backend, for the table of backends.
 #pragma once
 
-#include "display/display.h"
+#include "display/backends.h"
 
 #include <memory>
 
@@ -12,5 +12,9 @@ namespace posix::display
 // no X display could be opened at all, false when one was found but cannot serve (a message
 // on standard error says why).
 std::unique_ptr<Backend> CreateX11(bool& noDisplay);
+
+// CreateX11 as the table's entry: null when no display can be opened, unless the choice
+// named X11.
+std::unique_ptr<Backend> StartX11(const DisplayChoice& choice);
 
 } // namespace posix::display

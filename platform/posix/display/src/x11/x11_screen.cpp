@@ -5,6 +5,7 @@
 // These are asked before the splash can be placed, so they go over the connection's XCB side,
 // where requests need not wait for each other's replies: the atoms with the question whether
 // RandR is there, then the monitors with the work area: two round trips in all.
+#include "display/monitor_choice.h"
 #include "x11/x11_state.h"
 
 #include <X11/Xlib-xcb.h>
@@ -79,16 +80,15 @@ bool FromRandR(xcb_connection_t* c, xcb_randr_query_version_cookie_t versionCook
     if (version == nullptr || version->major_version * 100 + version->minor_version < 105 ||
         monitors == nullptr)
         return false;
-    // The primary one, else the first.
-    const xcb_randr_monitor_info_t* pick = nullptr;
+    std::vector<MonitorInfo> listed;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
          xcb_randr_monitor_info_next(&it))
-        if (pick == nullptr || (it.data->primary != 0 && pick->primary == 0))
-            pick = it.data;
-    const bool found = pick != nullptr && pick->width > 0 && pick->height > 0;
-    if (found)
-        monitor = {pick->x, pick->y, pick->x + pick->width, pick->y + pick->height};
-    return found;
+        listed.push_back(
+            {it.data->primary != 0, it.data->x, it.data->y, it.data->width, it.data->height});
+    const std::optional<RECT> chosen = ChooseMonitor(listed);
+    if (chosen)
+        monitor = *chosen;
+    return chosen.has_value();
 }
 
 bool FromXinerama(X11State& state, RECT& monitor)
@@ -166,26 +166,9 @@ void ReadMonitorAndWorkArea(X11State& state)
         monitor = screen;
     state.monitor = monitor;
 
-    RECT work = monitor;
     const std::vector<long> areas = CardinalList(c, areaCookie);
     const std::vector<long> current = CardinalList(c, desktopCookie);
-    if (areas.size() >= 4)
-    {
-        std::size_t desktop = 0;
-        if (!current.empty() && current[0] >= 0 &&
-            static_cast<std::size_t>(current[0]) < areas.size() / 4)
-            desktop = static_cast<std::size_t>(current[0]);
-        const long* a = &areas[desktop * 4];
-        const RECT published{static_cast<LONG>(a[0]), static_cast<LONG>(a[1]),
-                             static_cast<LONG>(a[0] + a[2]), static_cast<LONG>(a[1] + a[3])};
-        const RECT cut{std::max(published.left, monitor.left), std::max(published.top, monitor.top),
-                       std::min(published.right, monitor.right),
-                       std::min(published.bottom, monitor.bottom)};
-        // A work area that misses the monitor (a stale property) leaves the monitor whole.
-        if (cut.left < cut.right && cut.top < cut.bottom)
-            work = cut;
-    }
-    state.workArea = work;
+    state.workArea = WorkAreaOn(monitor, areas, current);
 }
 
 } // namespace posix::display::x11

@@ -24,6 +24,13 @@ DWORD TableBytes(const BITMAPINFOHEADER& header)
     return LOWORD(GetBmpPaletteSize(info));
 }
 
+// The three bit-field masks that a 40-byte header keeps between itself and the colour table.
+DWORD MaskBytes(const BITMAPINFOHEADER& header)
+{
+    return header.biCompression == BI_BITFIELDS && header.biSize == kHeaderSize ? 3 * sizeof(DWORD)
+                                                                                : 0;
+}
+
 std::uint64_t UncompressedSize(const BITMAPINFOHEADER& header)
 {
     const std::uint64_t width = static_cast<std::uint64_t>(std::abs(std::int64_t{header.biWidth}));
@@ -32,8 +39,8 @@ std::uint64_t UncompressedSize(const BITMAPINFOHEADER& header)
     return image::DibRowBytes(width, header.biBitCount) * height;
 }
 
-// Whether a block of nBlockSize bytes holds the header, colour table and pixels its header
-// announces (run-length data: biSizeImage bytes; bit-field masks behind a 40-byte header).
+// Whether a block of nBlockSize bytes holds the header, masks, colour table and pixels its
+// header announces (run-length data: biSizeImage bytes).
 bool HoldsWholeDib(const BYTE* pBlock, SIZE_T nBlockSize)
 {
     if (nBlockSize < kHeaderSize)
@@ -43,11 +50,10 @@ bool HoldsWholeDib(const BYTE* pBlock, SIZE_T nBlockSize)
     if (header.biSize < kHeaderSize)
         return false;
     const bool runLength = header.biCompression == BI_RLE8 || header.biCompression == BI_RLE4;
-    const std::uint64_t masks =
-        header.biCompression == BI_BITFIELDS && header.biSize == kHeaderSize ? 12 : 0;
-    const std::uint64_t bits = std::uint64_t{header.biSize} + TableBytes(header);
+    const std::uint64_t bits =
+        std::uint64_t{header.biSize} + MaskBytes(header) + TableBytes(header);
     const std::uint64_t pixels = runLength ? header.biSizeImage : UncompressedSize(header);
-    return bits + masks <= nBlockSize && bits + pixels <= nBlockSize;
+    return bits + pixels <= nBlockSize;
 }
 
 WORD DibBitCount(const BITMAP& bm)
@@ -95,7 +101,7 @@ HBITMAP BitmapFromDib(HDC hDC, HGLOBAL hDib, HPALETTE hPal)
     if (lock.Data() == nullptr || !HoldsWholeDib(lock.Data(), ::GlobalSize(hDib)))
         return nullptr;
     const auto pInfo = reinterpret_cast<LPBITMAPINFO>(lock.Data());
-    const LPBYTE pBits = GetBmpBits(pInfo);
+    const LPBYTE pBits = GetBmpBits(pInfo) + MaskBytes(pInfo->bmiHeader);
 
     const HPALETTE hOldPal = hPal != nullptr ? ::SelectPalette(hDC, hPal, FALSE) : nullptr;
     ::RealizePalette(hDC);

@@ -1,9 +1,10 @@
 // The BMP writer. The image block is laid out as the file goes on after its file header
-// (header, colour table, bits), so the second write takes it in one piece. The platform may
-// write a colour table of its own depth behind the header (256 entries at 8 bits, whatever
-// the caller's count), so the bits are fetched behind room for that table and moved down to
-// their place in the file afterwards. Everything the call takes is held by a scope and given
-// back in reverse order on every way out, an exception passing through included.
+// (header, colour table, bits), so the second write takes it in one piece. The platform
+// writes a colour table of its own depth behind the header (256 entries at 8 bits, whatever
+// the caller's count) and its pixel indexes refer to that table, so the bits are fetched
+// behind room for it, and the file carries that whole table when the caller's count is
+// shorter. Everything the call takes is held by a scope and given back in reverse order on
+// every way out, an exception passing through included.
 #include "dibapi.h"
 #include "locked_block.h"
 #include "palette_select.h"
@@ -27,7 +28,8 @@ constexpr std::uint64_t kLargestBlock = 0xFFFFFFFF;
 // Where the pieces of the image block go.
 struct Layout
 {
-    DWORD entries;    // colour entries in the file
+    DWORD given;      // the caller's colour entries
+    DWORD entries;    // colour entries in the file: the caller's, or the platform's when more
     SIZE_T tableRoom; // bytes behind the header kept for the table the platform writes
     SIZE_T imageSize; // S, the uncompressed size
     SIZE_T blockSize; // header, table room and twice S
@@ -43,17 +45,17 @@ DWORD PlatformTableEntries(WORD bitCount)
 std::optional<Layout> LayoutOf(const BITMAPINFO& bmi, int nWidth, int nHeight)
 {
     const WORD bitCount = bmi.bmiHeader.biBitCount;
-    const DWORD entries = LOWORD(GetBmpColorCount(bmi));
+    const DWORD given = LOWORD(GetBmpColorCount(bmi));
+    const DWORD entries = std::max(given, PlatformTableEntries(bitCount));
     const std::uint64_t width = static_cast<std::uint64_t>(std::abs(std::int64_t{nWidth}));
     const std::uint64_t height = static_cast<std::uint64_t>(std::abs(std::int64_t{nHeight}));
     const std::uint64_t pixels = image::DibRowBytes(width, bitCount) * height;
-    const std::uint64_t tableRoom =
-        4 * std::uint64_t{std::max(entries, PlatformTableEntries(bitCount))};
+    const std::uint64_t tableRoom = 4 * std::uint64_t{entries};
     const std::uint64_t block =
         std::max<std::uint64_t>(kHeaderSize + tableRoom + 2 * pixels, kSmallestBlock);
     if (block > kLargestBlock)
         return std::nullopt;
-    return Layout{entries, static_cast<SIZE_T>(tableRoom), static_cast<SIZE_T>(pixels),
+    return Layout{given, entries, static_cast<SIZE_T>(tableRoom), static_cast<SIZE_T>(pixels),
                   static_cast<SIZE_T>(block)};
 }
 
@@ -97,7 +99,7 @@ BOOL WriteBmpFile(CPalette* pPalette, CFile* pFile, BITMAPINFO* pBmi, const RGBQ
         return FALSE;
     std::memcpy(block.Bytes().data(), pBmi, sizeof *pBmi);
     const std::span<BYTE> table = block.Bytes().subspan(kHeaderSize);
-    for (DWORD i = 0; i < layout->entries; ++i)
+    for (DWORD i = 0; i < layout->given; ++i)
     {
         table[4 * i] = pColors[i].rgbBlue;
         table[4 * i + 1] = pColors[i].rgbGreen;
@@ -132,7 +134,8 @@ BOOL WriteBmpFile(CPalette* pPalette, CFile* pFile, BITMAPINFO* pBmi, const RGBQ
     if (::GetDIBits(dc.m_hDC, hBitmap, 0, lines, fetched.data(),
                     reinterpret_cast<LPBITMAPINFO>(bytes.data()), DIB_RGB_COLORS) == 0)
         return FALSE;
-    HeaderOf(block).biClrUsed = clrUsed;
+    // A shorter count than the table the indexes refer to would cut that table off.
+    HeaderOf(block).biClrUsed = clrUsed < layout->entries ? 0 : clrUsed;
     const DWORD sizeImage = HeaderOf(block).biSizeImage;
     if (sizeImage > fetched.size())
         return FALSE;

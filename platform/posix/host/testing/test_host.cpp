@@ -42,7 +42,7 @@ bool HostSendReplyValue(const std::vector<std::byte>& reply, LRESULT* value)
 
 void HostSetSharedTempRoot(const std::string& root)
 {
-    posix::host::SetSharedTempRootForTests(root);
+    posix::host::SetSharedTempRoot(root);
 }
 
 void HostStopListening()

@@ -203,19 +203,12 @@ LPCTSTR CheckPixelData(std::span<const BYTE> data, const InfoFields& fields, con
     return nullptr;
 }
 
-void SetMessage(CString* pstrMessage, LPCTSTR pszText)
+CString DepthMessage()
 {
-    if (pstrMessage != nullptr)
-        *pstrMessage = pszText;
-}
-
-void SetDepthMessage(CString* pstrMessage)
-{
-    if (pstrMessage == nullptr)
-        return;
-    *pstrMessage = szDepthParts[0];
+    CString strMessage = szDepthParts[0];
     for (std::size_t i = 1; i < std::size(szDepthParts); ++i)
-        *pstrMessage += szDepthParts[i];
+        strMessage += szDepthParts[i];
+    return strMessage;
 }
 
 // A palette selected as the foreground palette of dc and realized for the scope; the one it
@@ -257,48 +250,29 @@ std::unique_ptr<CPalette> TemporaryPalette(const BITMAPINFO* pInfo, const RGBQUA
     return pPalette;
 }
 
-} // namespace
-
-HBITMAP ReadBmpFile(CPalette* pPal, CFile* pFile, BITMAPINFO* pbmi, RGBQUAD* pColors,
-                    CString* pstrMessage, BOOL bTempPalette)
+// Reads the file and makes its bitmap into hBitmap; every check that refuses the file returns
+// its message, and so does a bitmap that cannot be made. Empty when hBitmap was made.
+CString ReadBitmap(CDC& dc, CPalette* pPal, CFile* pFile, BITMAPINFO* pbmi, RGBQUAD* pColors,
+                   BOOL bTempPalette, HBITMAP& hBitmap)
 {
-    CClientDC dc(AfxGetMainWnd());
-
     BYTE fileHeader[nFileHeaderBytes] = {};
     if (pFile->Read(fileHeader, nFileHeaderBytes) < nFileHeaderBytes)
-    {
-        SetMessage(pstrMessage, szNoFileHeader);
-        return nullptr;
-    }
+        return szNoFileHeader;
     if (bytes::ByteReader(fileHeader).U16() != nBmpSignature)
-    {
-        SetMessage(pstrMessage, szInvalidHeader);
-        return nullptr;
-    }
+        return szInvalidHeader;
 
     const ULONGLONG nFileLength = pFile->GetLength();
     if (nFileLength > nMaxFileBytes)
-    {
-        SetMessage(pstrMessage, szTooLarge);
-        return nullptr;
-    }
+        return szTooLarge;
     if (nFileLength < nFileHeaderBytes)
-    {
-        SetMessage(pstrMessage, szNoInfoHeader);
-        return nullptr;
-    }
+        return szNoInfoHeader;
+
     const image::GlobalBlock block = image::GlobalBlock::Allocate(static_cast<SIZE_T>(nFileLength));
     if (!block)
-    {
-        SetMessage(pstrMessage, szNoMemory);
-        return nullptr;
-    }
+        return szNoMemory;
     const image::GlobalLockScope lock(block.Get());
     if (lock.Data() == nullptr)
-    {
-        SetMessage(pstrMessage, szNoLock);
-        return nullptr;
-    }
+        return szNoLock;
 
     // The block is as long as the file; the data after the file header fills all but its
     // last 14 bytes, which stay zero.
@@ -306,48 +280,33 @@ HBITMAP ReadBmpFile(CPalette* pPal, CFile* pFile, BITMAPINFO* pbmi, RGBQUAD* pCo
     try
     {
         if (pFile->Read(lock.Data(), nDataBytes) != nDataBytes)
-        {
-            SetMessage(pstrMessage, szReadError);
-            return nullptr;
-        }
+            return szReadError;
     }
     catch (CFileException* pException)
     {
         pException->Delete();
-        SetMessage(pstrMessage, szReadError);
-        return nullptr;
+        return szReadError;
     }
+
     const std::span<const BYTE> data(lock.Data(), nDataBytes);
     if (data.size() < nInfoHeaderBytes)
-    {
-        SetMessage(pstrMessage, szNoInfoHeader);
-        return nullptr;
-    }
+        return szNoInfoHeader;
     const InfoFields fields = ReadInfoFields(data.first(nInfoHeaderBytes));
 
     if (FacesDepthTest(fields.nCompression))
     {
         const int nDisplayBits = dc.GetDeviceCaps(BITSPIXEL) * dc.GetDeviceCaps(PLANES);
         if (fields.nBitCount > QuantisedDepth(nDisplayBits))
-        {
-            SetDepthMessage(pstrMessage);
-            return nullptr;
-        }
+            return DepthMessage();
     }
 
     BITMAPINFO header = {};
     std::memcpy(&header, lock.Data(), nHeaderCopyBytes);
     if (GetBmpColorCount(header) > nMaxColors)
-    {
-        SetMessage(pstrMessage, szTooManyColors);
-        return nullptr;
-    }
+        return szTooManyColors;
     const Layout layout = LayoutOf(header, fields);
     if (LPCTSTR pszRefusal = CheckPixelData(data, fields, layout))
-    {
-        SetMessage(pstrMessage, pszRefusal);
-        return nullptr;
-    }
+        return pszRefusal;
 
     *pbmi = header;
     bytes::ByteReader table(data.subspan(layout.nTableOffset));
@@ -360,13 +319,9 @@ HBITMAP ReadBmpFile(CPalette* pPal, CFile* pFile, BITMAPINFO* pbmi, RGBQUAD* pCo
     }
 
     if (fields.nSize != nInfoHeaderBytes)
-    {
-        SetMessage(pstrMessage, szInvalidHeader);
-        return nullptr;
-    }
+        return szInvalidHeader;
 
     const auto* pInfo = reinterpret_cast<const BITMAPINFO*>(lock.Data());
-    HBITMAP hBitmap = nullptr;
     {
         const std::unique_ptr<CPalette> pTempPalette =
             bTempPalette ? TemporaryPalette(pInfo, pColors) : nullptr;
@@ -375,7 +330,18 @@ HBITMAP ReadBmpFile(CPalette* pPal, CFile* pFile, BITMAPINFO* pbmi, RGBQUAD* pCo
         hBitmap = ::CreateDIBitmap(dc.GetSafeHdc(), &pInfo->bmiHeader, CBM_INIT,
                                    data.subspan(layout.nBitsOffset).data(), pInfo, DIB_RGB_COLORS);
     }
-    if (hBitmap == nullptr)
-        SetMessage(pstrMessage, szNotCreated);
+    return hBitmap != nullptr ? CString() : CString(szNotCreated);
+}
+
+} // namespace
+
+HBITMAP ReadBmpFile(CPalette* pPal, CFile* pFile, BITMAPINFO* pbmi, RGBQUAD* pColors,
+                    CString* pstrMessage, BOOL bTempPalette)
+{
+    CClientDC dc(AfxGetMainWnd());
+    HBITMAP hBitmap = nullptr;
+    const CString strRefusal = ReadBitmap(dc, pPal, pFile, pbmi, pColors, bTempPalette, hBitmap);
+    if (hBitmap == nullptr && pstrMessage != nullptr)
+        *pstrMessage = strRefusal;
     return hBitmap;
 }
