@@ -54,7 +54,6 @@ TEST_F(GlobalMemory, MoveableBlockLifecycle)
         EXPECT_EQ(GlobalLock(h), p);
         EXPECT_EQ(GlobalFlags(h), 2u);
         EXPECT_EQ(GlobalSize(p), size);
-        EXPECT_EQ(GlobalHandle(p), h);
 
         EXPECT_TRUE(GlobalUnlock(h));
         SetLastError(0xdeadbeef);
@@ -87,7 +86,6 @@ TEST_F(GlobalMemory, FixedBlockHandleIsItsAddress)
     EXPECT_EQ(GlobalLock(h), h);
     EXPECT_TRUE(AllEqual(static_cast<BYTE*>(h), 3, 0));
     EXPECT_EQ(GlobalSize(h), 3u);
-    EXPECT_EQ(GlobalHandle(h), h);
     EXPECT_EQ(GlobalFlags(h), 0u);
     EXPECT_EQ(GlobalFree(h), nullptr);
 }

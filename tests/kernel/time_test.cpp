@@ -30,9 +30,9 @@ TEST(Sleep, WaitsTheWholeTimeThroughSignals)
                 pthread_kill(sleeper, SIGUSR1);
             }
         });
-    const ULONGLONG start = GetTickCount64();
+    const DWORD start = GetTickCount();
     Sleep(300);
-    const ULONGLONG elapsed = GetTickCount64() - start;
+    const DWORD elapsed = GetTickCount() - start;
     interrupter.join();
     sigaction(SIGUSR1, &previous, nullptr);
     EXPECT_GE(elapsed, 299u);
@@ -40,9 +40,9 @@ TEST(Sleep, WaitsTheWholeTimeThroughSignals)
 
 TEST(TickCount, IsMonotonicMilliseconds)
 {
-    const ULONGLONG before = GetTickCount64();
+    const DWORD before = GetTickCount();
     Sleep(50);
-    const ULONGLONG after = GetTickCount64();
+    const DWORD after = GetTickCount();
     EXPECT_GE(after - before, 49u);
     EXPECT_LT(after - before, 5000u);
 }

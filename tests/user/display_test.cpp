@@ -101,14 +101,17 @@ TEST_F(DisplayEnv, TheVariableChoosesTheScreenAndWithoutADisplayHeadlessRuns)
     setenv("SPLASHWND_DISPLAY", "headless:640x480x16", 1);
     posixtest::ForgetDisplay();
     EXPECT_STREQ(posixtest::DisplayName(), "headless");
-    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
-    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work.right, 640);
+    EXPECT_EQ(work.bottom, 480);
     EXPECT_EQ(posixtest::GetScreenBitsPerPixel(), 16);
 
     setenv("SPLASHWND_DISPLAY", "headless:1x1x3", 1);
     posixtest::ForgetDisplay();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work.right, 1024);
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("headless:1x1x3"), std::string::npos);
 

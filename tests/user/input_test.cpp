@@ -118,9 +118,8 @@ TEST_F(Input, MotionCoalescesAndReportsClientCoordinates)
     EXPECT_EQ(got[0].message, WM_MOUSEMOVE);
     EXPECT_EQ(GET_X_LPARAM(got[0].lParam), 20);
     EXPECT_EQ(GET_Y_LPARAM(got[0].lParam), 30);
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    EXPECT_EQ(cursor.x, 120);
+    EXPECT_EQ(got[0].pt.x, 120) << "the message carries the cursor in screen coordinates";
+    EXPECT_EQ(got[0].pt.y, 130);
 }
 
 TEST_F(Input, InjectionWakesABlockedGetMessage)

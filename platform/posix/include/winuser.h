@@ -483,15 +483,6 @@ struct CBTACTIVATESTRUCT
     HWND hWndActive;
 };
 
-struct MONITORINFO
-{
-    DWORD cbSize;
-    RECT rcMonitor;
-    RECT rcWork;
-    DWORD dwFlags;
-};
-using LPMONITORINFO = MONITORINFO*;
-
 struct ACCEL
 {
     BYTE fVirt;
@@ -542,55 +533,10 @@ inline constexpr int HCBT_KEYSKIPPED = 7;
 inline constexpr int HCBT_SYSCOMMAND = 8;
 inline constexpr int HCBT_SETFOCUS = 9;
 
-// ---- system metrics and parameters ----
-
-inline constexpr int SM_CXSCREEN = 0;
-inline constexpr int SM_CYSCREEN = 1;
-inline constexpr int SM_CXVSCROLL = 2;
-inline constexpr int SM_CYHSCROLL = 3;
-inline constexpr int SM_CYCAPTION = 4;
-inline constexpr int SM_CXBORDER = 5;
-inline constexpr int SM_CYBORDER = 6;
-inline constexpr int SM_CXDLGFRAME = 7;
-inline constexpr int SM_CYDLGFRAME = 8;
-inline constexpr int SM_CXFIXEDFRAME = 7;
-inline constexpr int SM_CYFIXEDFRAME = 8;
-inline constexpr int SM_CXICON = 11;
-inline constexpr int SM_CYICON = 12;
-inline constexpr int SM_CXCURSOR = 13;
-inline constexpr int SM_CYCURSOR = 14;
-inline constexpr int SM_CYMENU = 15;
-inline constexpr int SM_CXFULLSCREEN = 16;
-inline constexpr int SM_CYFULLSCREEN = 17;
-inline constexpr int SM_MOUSEPRESENT = 19;
-inline constexpr int SM_CXMIN = 28;
-inline constexpr int SM_CYMIN = 29;
-inline constexpr int SM_CXFRAME = 32;
-inline constexpr int SM_CYFRAME = 33;
-inline constexpr int SM_CXSIZEFRAME = 32;
-inline constexpr int SM_CYSIZEFRAME = 33;
-inline constexpr int SM_CXDOUBLECLK = 36;
-inline constexpr int SM_CYDOUBLECLK = 37;
-inline constexpr int SM_CMOUSEBUTTONS = 43;
-inline constexpr int SM_CXSMICON = 49;
-inline constexpr int SM_CYSMICON = 50;
-inline constexpr int SM_CXMAXIMIZED = 61;
-inline constexpr int SM_CYMAXIMIZED = 62;
-inline constexpr int SM_XVIRTUALSCREEN = 76;
-inline constexpr int SM_YVIRTUALSCREEN = 77;
-inline constexpr int SM_CXVIRTUALSCREEN = 78;
-inline constexpr int SM_CYVIRTUALSCREEN = 79;
-inline constexpr int SM_CMONITORS = 80;
-inline constexpr int SM_SAMEDISPLAYFORMAT = 81;
-inline constexpr int SM_REMOTESESSION = 0x1000;
+// ---- system parameters ----
 
 inline constexpr UINT SPI_GETWORKAREA = 0x0030;
 inline constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
-
-inline constexpr DWORD MONITOR_DEFAULTTONULL = 0x00000000;
-inline constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 0x00000001;
-inline constexpr DWORD MONITOR_DEFAULTTONEAREST = 0x00000002;
-inline constexpr DWORD MONITORINFOF_PRIMARY = 0x00000001;
 
 // ---- system colours ----
 
@@ -766,13 +712,11 @@ BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
 LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
 LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex);
-int WINAPI GetDlgCtrlID(HWND hWnd);
 LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
                                LPARAM lParam);
 LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString);
 int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
-int WINAPI GetWindowTextLengthW(HWND hWnd);
 DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
 HWND WINAPI SetFocus(HWND hWnd);
@@ -807,15 +751,9 @@ BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 // Input state
 SHORT WINAPI GetKeyState(int nVirtKey);
-BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
 
 // System
-int WINAPI GetSystemMetrics(int nIndex);
 BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
-HMONITOR WINAPI MonitorFromWindow(HWND hwnd, DWORD dwFlags);
-HMONITOR WINAPI MonitorFromPoint(POINT pt, DWORD dwFlags);
-HMONITOR WINAPI MonitorFromRect(LPCRECT lprc, DWORD dwFlags);
-BOOL WINAPI GetMonitorInfoW(HMONITOR hMonitor, LPMONITORINFO lpmi);
 DWORD WINAPI GetSysColor(int nIndex);
 HBRUSH WINAPI GetSysColorBrush(int nIndex);
 

@@ -344,37 +344,6 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     return TRUE;
 }
 
-DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LONG* lpDistanceToMoveHigh,
-                            DWORD dwMoveMethod)
-{
-    const auto file = FindFile(hFile);
-    if (!file)
-        return INVALID_SET_FILE_POINTER;
-    const LONGLONG distance =
-        lpDistanceToMoveHigh != nullptr
-            ? static_cast<LONGLONG>((static_cast<ULONGLONG>(*lpDistanceToMoveHigh) << 32) |
-                                    static_cast<DWORD>(lDistanceToMove))
-            : lDistanceToMove;
-    const off_t before = lseek(file->Fd(), 0, SEEK_CUR);
-    const off_t position = Seek(file->Fd(), distance, dwMoveMethod);
-    if (position < 0)
-        return INVALID_SET_FILE_POINTER;
-    // Without a high part the new position must fit in 32 bits; the pointer stays put.
-    if (lpDistanceToMoveHigh == nullptr && position > static_cast<off_t>(0xFFFFFFFE))
-    {
-        lseek(file->Fd(), before, SEEK_SET);
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_SET_FILE_POINTER;
-    }
-    if (lpDistanceToMoveHigh != nullptr)
-        *lpDistanceToMoveHigh = static_cast<LONG>(static_cast<ULONGLONG>(position) >> 32);
-    const auto low = static_cast<DWORD>(static_cast<ULONGLONG>(position) & 0xFFFFFFFF);
-    // Lets a caller tell a low part of 0xFFFFFFFF from a failure.
-    if (low == INVALID_SET_FILE_POINTER)
-        SetLastError(NO_ERROR);
-    return low;
-}
-
 BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
                              PLARGE_INTEGER lpNewFilePointer, DWORD dwMoveMethod)
 {
@@ -426,25 +395,6 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
     if (size.LowPart == INVALID_FILE_SIZE)
         SetLastError(NO_ERROR);
     return size.LowPart;
-}
-
-BOOL WINAPI SetEndOfFile(HANDLE hFile)
-{
-    const auto file = FindFile(hFile);
-    if (!file)
-        return FALSE;
-    if (!file->CanWrite())
-    {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    const off_t position = lseek(file->Fd(), 0, SEEK_CUR);
-    if (position < 0 || ftruncate(file->Fd(), position) != 0)
-    {
-        SetErrnoError();
-        return FALSE;
-    }
-    return TRUE;
 }
 
 BOOL WINAPI FlushFileBuffers(HANDLE hFile)

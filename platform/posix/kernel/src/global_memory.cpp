@@ -319,15 +319,6 @@ UINT WINAPI GlobalFlags(HGLOBAL hMem)
     return flags;
 }
 
-HGLOBAL WINAPI GlobalHandle(LPCVOID pMem)
-{
-    GlobalState& s = State();
-    const std::uintptr_t key = FindKey(s, pMem);
-    if (key == 0)
-        return nullptr;
-    return AsHandle(key);
-}
-
 namespace posix::kernel
 {
 

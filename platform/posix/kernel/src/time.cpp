@@ -55,11 +55,6 @@ DWORD WINAPI GetTickCount()
     return static_cast<DWORD>(MonotonicMilliseconds());
 }
 
-ULONGLONG WINAPI GetTickCount64()
-{
-    return MonotonicMilliseconds();
-}
-
 DWORD WINAPI GetCurrentProcessId()
 {
     return static_cast<DWORD>(getpid());

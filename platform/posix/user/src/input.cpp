@@ -158,11 +158,3 @@ SHORT WINAPI GetKeyState(int nVirtKey)
 {
     return (GetState().keys[nVirtKey & 0xFF] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
 }
-
-BOOL WINAPI GetCursorPos(LPPOINT lpPoint)
-{
-    if (lpPoint == nullptr)
-        return FALSE;
-    *lpPoint = GetState().cursor;
-    return TRUE;
-}

@@ -10,7 +10,5 @@ inline constexpr int kSizeFrame = 4;
 inline constexpr int kCaption = 19;
 inline constexpr int kMenuBar = 19;
 inline constexpr int kIconSize = 32;
-inline constexpr int kSmallIconSize = 16;
-inline constexpr int kCursorSize = 32;
 
 } // namespace posix::user

@@ -139,13 +139,6 @@ int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount)
                                      reinterpret_cast<LPARAM>(lpString)));
 }
 
-int WINAPI GetWindowTextLengthW(HWND hWnd)
-{
-    if (FindOrFail(hWnd) == nullptr)
-        return 0;
-    return static_cast<int>(CallProc(hWnd, WM_GETTEXTLENGTH, 0, 0));
-}
-
 BOOL WINAPI IsWindow(HWND hWnd)
 {
     if (hWnd == nullptr)
@@ -242,12 +235,6 @@ BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam)
             return FALSE;
     }
     return TRUE;
-}
-
-int WINAPI GetDlgCtrlID(HWND hWnd)
-{
-    Window* w = FindOrFail(hWnd);
-    return w == nullptr || w->parent == nullptr ? 0 : static_cast<int>(w->id);
 }
 
 // A process has one thread here, so the thread id of a foreign window is its owner's pid.

@@ -64,8 +64,6 @@ public:
 
     virtual const char* Name() const = 0;
     virtual RECT WorkArea() const = 0;
-    // The primary monitor in screen coordinates: the whole screen unless there are several.
-    virtual RECT PrimaryMonitor() { return RECT{0, 0, Screen().width, Screen().height}; }
     virtual Framebuffer& Screen() = 0;
 
     // The pixels of a shown top-level window, sized to its rectangle, and that rectangle in

@@ -87,7 +87,6 @@ public:
 
     const char* Name() const override { return "x11"; }
     RECT WorkArea() const override { return state_.workArea; }
-    RECT PrimaryMonitor() override { return state_.monitor; }
     Framebuffer& Screen() override { return state_.screenInfo; }
     Framebuffer* WindowPixels(HWND hwnd, RECT* screenRect) override;
     void PresentWindow(HWND hwnd, const RECT& rect) override;

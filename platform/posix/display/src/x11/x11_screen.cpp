@@ -164,7 +164,6 @@ void ReadMonitorAndWorkArea(X11State& state)
     RECT monitor = screen;
     if (!(randr && FromRandR(c, version, monitors, monitor)) && !FromXinerama(state, monitor))
         monitor = screen;
-    state.monitor = monitor;
 
     const std::vector<long> areas = CardinalList(c, areaCookie);
     const std::vector<long> current = CardinalList(c, desktopCookie);

@@ -82,7 +82,6 @@ struct X11State
     Time lastEventTime = CurrentTime;
     GC gc = nullptr;
     Framebuffer screenInfo; // size, format; no bits
-    RECT monitor{};         // the primary monitor
     RECT workArea{};
     std::vector<X11Window> windows; // front first, top-most ones lead
 };
