@@ -1,5 +1,6 @@
 // WriteBmpFile then ReadBmpFile of a fuzzed device bitmap: the first bytes choose the display
-// depth, the file's bit count, run-length compression and the size, the rest are the pixels.
+// depth, the file's bit count, run-length compression (the top bit) and the size, the rest are
+// the pixels.
 // What the writer saves the reader reads, with the same pixels where the file keeps every
 // colour, and where it does not, a second round trip changes nothing more. The writer may
 // refuse only a top-down picture that it was allowed to compress.
@@ -14,9 +15,12 @@ namespace
 
 using namespace fuzzing;
 
-constexpr int kDisplayDepths[] = {8, 16, 24, 32};
+// A 4-bit display is the one on which the writer makes RLE4 data.
+constexpr int kDisplayDepths[] = {4, 8, 16, 24, 32};
 constexpr WORD kBitCounts[] = {1, 4, 8, 16, 24, 32};
-constexpr int kMaxSide = 64;
+// Rows wide enough for the longest run a file holds (255 pixels), few enough to stay quick.
+constexpr int kMaxWidth = 256;
+constexpr int kMaxHeight = 8;
 
 // The file's bytes, or empty when the writer refused.
 std::vector<BYTE> Write(HBITMAP hBitmap, WORD bitCount, BOOL bCompress, int width, int height)
@@ -102,17 +106,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     CInput input({data, size});
     const std::uint8_t mode = input.Byte();
-    const int displayDepth = kDisplayDepths[mode % 4];
-    const WORD bitCount = kBitCounts[(mode >> 2) % 6];
+    const int displayDepth = kDisplayDepths[(mode & 0x7F) % 5];
+    const WORD bitCount = kBitCounts[(mode & 0x7F) / 5 % 6];
     const BOOL bCompress = (mode & 0x80) != 0;
-    const int width = input.Byte() % kMaxSide + 1;
+    const int width = input.Byte() % kMaxWidth + 1;
     const std::uint8_t tall = input.Byte();
-    const int height = (tall & 0x7F) % kMaxSide + 1;
+    const int height = (tall & 0x7F) % kMaxHeight + 1;
     const int fileHeight = tall & 0x80 ? -height : height;
     UseDisplay(displayDepth);
 
     const Live before = LiveNow();
     RoundTrip(input, displayDepth, bitCount, bCompress, width, fileHeight);
     Check(LiveNow() == before, "the round trip left an object alive");
+    EndInput();
     return 0;
 }

@@ -14,7 +14,7 @@ using namespace fuzzing;
 constexpr std::size_t kLargestHeader = 124;
 constexpr std::size_t kInfoRoom = kLargestHeader + 3 * sizeof(DWORD) + 256 * sizeof(RGBQUAD);
 // Uncompressed rows the fuzzer may ask for; beyond it an input is not tried.
-constexpr std::uint64_t kMaxRowBytes = 4u << 20;
+constexpr std::uint64_t kMaxRowBytes = 256u << 10;
 
 BITMAPINFOHEADER& HeaderOf(std::vector<BYTE>& info)
 {
@@ -91,5 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ::DeleteObject(hBitmap);
     }
     Check(LiveNow() == before, "CreateDIBitmap left an object alive");
+    EndInput();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "windows.h"
 
+#include "module_state.h"
 #include "test_display.h"
 #include "test_gdi.h"
 #include "test_kernel.h"
@@ -49,6 +50,7 @@ public:
         return taken;
     }
     std::span<const std::uint8_t> Rest() { return Take(m_bytes.size()); }
+    bool Empty() const { return m_bytes.empty(); }
 
 private:
     std::span<const std::uint8_t> m_bytes;
@@ -67,14 +69,28 @@ inline void Check(bool condition, const char* what)
         Fail(what);
 }
 
+// The depth of the screen UseDisplay made last; 0 before the first.
+inline int& DisplayBits()
+{
+    static int s_nBits = 0;
+    return s_nBits;
+}
+
 // A small headless screen of that depth, made once per depth change.
 inline void UseDisplay(int bitsPerPixel)
 {
-    static int s_nBits = 0;
-    if (s_nBits == bitsPerPixel)
+    if (DisplayBits() == bitsPerPixel)
         return;
-    posixtest::UseHeadlessDisplay(64, 64, bitsPerPixel);
-    s_nBits = bitsPerPixel;
+    posixtest::UseHeadlessDisplay(16, 16, bitsPerPixel);
+    DisplayBits() = bitsPerPixel;
+}
+
+// What the framework's message loop does after each message: the wrappers FromHandle handed
+// out are freed. Without a loop they would pile up from input to input, and every input would
+// look like a leak to the fuzzer, which then scans the heap.
+inline void EndInput()
+{
+    afx::detail::FreeTemporaryObjects();
 }
 
 // Global blocks, GDI objects and kernel handles alive now.

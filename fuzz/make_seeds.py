@@ -73,6 +73,7 @@ def profile_seeds():
     yield "utf8_bom", bytes([1]) + "[OEM]\nSplashWnd=bild-\u00e4.bmp\n".encode()
     yield "utf16_widened", bytes([2]) + text.encode()
     yield "utf16_raw", bytes([3]) + "[OEM]\r\nSplashWndTime=-7\r\n\u20ac=x\r\n".encode("utf-16-le")
+    yield "edge_cases", bytes([0x80]) + text.encode()
 
 
 def host_seeds():
@@ -90,12 +91,31 @@ def host_seeds():
 
 def roundtrip_seeds():
     # mode (display depth, bit count, compression), width, height, pixels
-    for display in range(4):
+    for display in range(5):
         for bits in range(6):
             for compress in (0, 0x80):
-                mode = display | bits << 2 | compress
+                mode = display + 5 * bits | compress
                 yield f"d{display}_b{bits}_{compress}", bytes([mode, 7, 5]) + bytes(
                     (i * 37) % 256 for i in range(7 * 5 * 3))
+
+
+def generator_seeds():
+    # mode (form and flags), width, height, then the form's fields and records: an operation,
+    # a repeat count and the operation's bytes. Small counts and sizes are their own byte.
+    run, eol, delta, absolute, end, raw = range(6)
+    rle8 = bytes([run, 1, 3, 1, absolute, 1, 3, 1, 2, 3, eol, 1, delta, 1, 1, 1,
+                  run, 2, 2, 2, eol, 1, run, 1, 6, 3, end, 1])
+    rle4 = bytes([run, 1, 4, 0x12, absolute, 1, 3, 0x45, 0x60, eol, 1, run, 3, 2, 0x77,
+                  raw, 1, 2, 0, 0])
+    yield "rle8_file", bytes([0, 6, 3, 4]) + rle8
+    yield "rle4_file_topdown", bytes([1 | 8, 6, 2, 0]) + rle4
+    yield "rle8_direct", bytes([2, 6, 3]) + rle8
+    yield "rle4_direct_unsized", bytes([2 | 4 | 32 | 64, 6, 2]) + rle4
+    unit_run, unit_end, unit_literal, close, close_stated = range(5)
+    yield "rle16", bytes([3, 8, 3, 0, 0, 0, 0,
+                          unit_run, 2, 3, 0x0C, unit_end, 1, close, 1,
+                          unit_literal, 1, 4, 1, 2, 3, 4, close, 2,
+                          unit_run, 1, 8, 5, close_stated, 1, 2])
 
 
 SEEDS = {
@@ -105,6 +125,7 @@ SEEDS = {
     "profile": profile_seeds,
     "host_request": host_seeds,
     "bmp_roundtrip": roundtrip_seeds,
+    "generator": generator_seeds,
 }
 
 

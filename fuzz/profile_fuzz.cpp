@@ -1,6 +1,7 @@
 // GetPrivateProfileStringW and GetPrivateProfileIntW over any bytes as the settings file. The
 // first byte chooses how the rest is stored: as it is, after a UTF-8 mark, widened to UTF-16LE
-// after its mark (text the fuzzer writes as bytes), or as raw UTF-16 units after the mark.
+// after its mark (text the fuzzer writes as bytes), or as raw UTF-16 units after the mark; with
+// its top bit set the edge cases are asked too.
 // Every answer fits its buffer and ends in its terminator; names it lists are looked up again.
 #include "fuzz_support.h"
 
@@ -14,11 +15,14 @@ namespace
 
 using namespace fuzzing;
 
-// The scratch settings file of this process, removed when the process ends.
+// The scratch settings file of this process, removed when the process ends; in memory where
+// there is a memory file system, since every input rewrites it.
 class CScratchFile
 {
 public:
-    CScratchFile() : m_strPath("/tmp/splashwnd-fuzz-profile-" + std::to_string(::getpid()) + ".ini")
+    CScratchFile()
+        : m_strPath(std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                    "/splashwnd-fuzz-profile-" + std::to_string(::getpid()) + ".ini")
     {
     }
     ~CScratchFile() { std::remove(m_strPath.c_str()); }
@@ -37,9 +41,8 @@ const std::string& SettingsPath()
     return s_file.Path();
 }
 
-std::string Stored(CInput& input)
+std::string Stored(std::uint8_t mode, CInput& input)
 {
-    const std::uint8_t mode = input.Byte() % 4;
     const std::span<const std::uint8_t> rest = input.Rest();
     std::string bytes;
     if (mode == 1)
@@ -79,14 +82,37 @@ DWORD Get(LPCWSTR section, LPCWSTR key, std::u16string& buffer, LPCWSTR path)
     return count;
 }
 
+// Answers into no buffer or into one character, and lookups in a file that is not there and in
+// a folder: the defaults, or empty lists.
+void EdgeCases(LPCWSTR path, LPCWSTR missing, LPCWSTR folder)
+{
+    std::u16string one(1, u'\xAAAA');
+    ::GetPrivateProfileStringW(nullptr, nullptr, u"", one.data(), 1, path);
+    Check(one[0] == u'\0', "a list cut to one character is not terminated");
+    ::GetPrivateProfileStringW(u"OEM", u"SplashWnd", u"default", nullptr, 0, path);
+    ::GetPrivateProfileStringW(nullptr, nullptr, nullptr, nullptr, 0, path);
+    Check(::GetPrivateProfileIntW(nullptr, u"SplashWndTime", 7, path) == 7,
+          "a number without a section is not the default");
+    for (const LPCWSTR other : {missing, folder})
+    {
+        std::u16string value(16, u'\0');
+        Get(u"OEM", u"SplashWnd", value, other);
+        Check(value.c_str() == std::u16string(u"default"), "no file, yet not the default");
+        Check(Get(nullptr, nullptr, value, other) == 0, "no file, yet sections");
+        Check(::GetPrivateProfileIntW(u"OEM", u"SplashWndTime", 5, other) == 5,
+              "no file, yet not the default number");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CInput input({data, size});
+    const std::uint8_t mode = input.Byte();
     {
         std::ofstream out(SettingsPath(), std::ios::binary | std::ios::trunc);
-        const std::string bytes = Stored(input);
+        const std::string bytes = Stored(mode % 4, input);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     std::u16string widePath(SettingsPath().begin(), SettingsPath().end());
@@ -102,12 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string list(4096, u'\0');
     const DWORD sectionChars = Get(nullptr, nullptr, list, path);
     const std::vector<std::u16string> sections = ListOf(list, sectionChars);
-    for (std::size_t i = 0; i < sections.size() && i < 4; ++i)
+    for (std::size_t i = 0; i < sections.size() && i < 2; ++i)
     {
         std::u16string keyList(4096, u'\0');
         const DWORD keyChars = Get(sections[i].c_str(), nullptr, keyList, path);
         const std::vector<std::u16string> keys = ListOf(keyList, keyChars);
-        for (std::size_t k = 0; k < keys.size() && k < 4; ++k)
+        for (std::size_t k = 0; k < keys.size() && k < 2; ++k)
         {
             Get(sections[i].c_str(), keys[k].c_str(), value, path);
             ::GetPrivateProfileIntW(sections[i].c_str(), keys[k].c_str(), -1, path);
@@ -117,6 +143,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string tiny(2, u'\0');
     Get(nullptr, nullptr, tiny, path);
     Get(u"OEM", u"SplashWnd", tiny, path);
+    if (mode & 0x80)
+    {
+        const std::u16string missing = widePath + u".missing";
+        const std::string& file = SettingsPath();
+        const std::u16string folder(file.begin(), file.begin() + file.rfind('/'));
+        EdgeCases(path, missing.c_str(), folder.c_str());
+    }
     Check(posixtest::OpenKernelHandles() == handles, "the reader left a file open");
+    EndInput();
     return 0;
 }

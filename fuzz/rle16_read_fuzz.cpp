@@ -40,5 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     Check(LiveNow() == before, "ReadRle16File left an object alive");
+    EndInput();
     return 0;
 }

@@ -7,7 +7,7 @@
 #   scripts/deps.sh bench       build + Google Benchmark, stb_image (a baseline), Xvfb, XTEST
 #   scripts/deps.sh package     build + what makes and checks the packages (lintian,
 #                               hardening-check from devscripts)
-#   scripts/deps.sh fuzz        clang with libFuzzer (the fuzz targets)
+#   scripts/deps.sh fuzz        clang with libFuzzer (the fuzz targets), LLVM's coverage tools
 set -euo pipefail
 
 x11=(libx11-dev libxext-dev libx11-xcb-dev libxcb-randr0-dev libxrandr-dev libxinerama-dev)
@@ -22,7 +22,7 @@ for kind in "$@"; do
                           libxtst-dev) ;;
         package) packages+=(g++ gcc cmake make python3 dpkg-dev lintian devscripts pkg-config gzip
                             unzip file "${x11[@]}") ;;
-        fuzz) packages+=(clang libclang-rt-14-dev) ;;
+        fuzz) packages+=(clang libclang-rt-14-dev llvm) ;;
         *) echo "deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
     esac
 done

@@ -7,6 +7,7 @@
 #include "row_bytes.h"
 
 #include "byte_reader.h"
+#include "fuzz_limits.h"
 
 #include <cstdint>
 #include <cstring>
@@ -27,7 +28,7 @@ constexpr DWORD nMaskBytes = 3 * sizeof(DWORD);       // BI_BITFIELDS after a 40
 constexpr ULONGLONG nMaxFileBytes = 0xFFFFFFFF;
 // Run-length data does not bound the picture's size (a delta or an early end of bitmap
 // announces any size in a few bytes), so such pictures are held to 4096 x 4096 pixels' worth.
-constexpr std::uint64_t nMaxRunLengthPixels = std::uint64_t{1} << 24;
+constexpr std::uint64_t nMaxRunLengthPixels = bytes::PictureLimit(std::uint64_t{1} << 24);
 
 constexpr LPCTSTR szNoFileHeader = _T("File do not contain bitmap header.");
 constexpr LPCTSTR szInvalidHeader = _T("Invalid header in file.");

@@ -7,6 +7,7 @@
 #include "dibapi.h"
 #include "locked_block.h"
 #include "palette_select.h"
+#include "fuzz_limits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +25,7 @@ constexpr SIZE_T kInfoBlockSize = sizeof(BITMAPINFOHEADER) + kColorCount * sizeo
 constexpr std::uint64_t kLargestBlock = 0xFFFFFFFF; // sizes are 32-bit quantities
 // A 12-byte header announces any size, and the blocks are taken before the rows are read:
 // pictures are held to 4096 x 4096 pixels' worth, as run-length BMP files are.
-constexpr std::uint64_t kLargestPicture = std::uint64_t{1} << 24;
+constexpr std::uint64_t kLargestPicture = bytes::PictureLimit(std::uint64_t{1} << 24);
 
 constexpr BYTE kEndOfRow = 0x00;
 constexpr BYTE kRunFlag = 0x80;

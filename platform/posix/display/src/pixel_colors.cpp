@@ -62,7 +62,9 @@ void ColorCodec::MakeChannels()
         if (c.mask == 0)
             continue;
         c.shift = std::countr_zero(c.mask);
-        c.width = std::popcount(c.mask >> c.shift);
+        // From the lowest set bit to the highest: a mask with gaps (a file may give one) still
+        // yields values below 2^width.
+        c.width = static_cast<int>(std::bit_width(c.mask >> c.shift));
         if (c.width >= 8)
             continue;
         // The value's bits replicated until a byte is full, so full scale stays full scale.

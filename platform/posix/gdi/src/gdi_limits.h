@@ -4,13 +4,17 @@
 
 #include "windows.h"
 
+#include "fuzz_limits.h"
+
 namespace posix::gdi
 {
 
 // The width and the height of a DIB, in pixels.
 inline constexpr LONG kMaxDimension = 1 << 16;
-// The pixels of one bitmap or DC surface, in bytes (64 Mi pixels at 32 bits per pixel).
-inline constexpr long long kMaxSurfaceBytes = 256LL * 1024 * 1024;
+// The pixels of one bitmap or DC surface, in bytes (64 Mi pixels at 32 bits per pixel; a fuzz
+// build's picture limit at 32 bits per pixel).
+inline constexpr long long kMaxSurfaceBytes =
+    4 * static_cast<long long>(bytes::PictureLimit(std::uint64_t{64} * 1024 * 1024));
 // The pixels of a DIB decoded at once: no more than the largest surface can take.
 inline constexpr long long kMaxDecodedPixels = kMaxSurfaceBytes / 4;
 

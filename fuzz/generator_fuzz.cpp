@@ -1,0 +1,350 @@
+// Run-length pictures far larger than the fuzzer's inputs. The input describes a picture
+// compactly, its dimensions and its stream as records each repeated a counted number of times,
+// and is expanded to the real bytes: rows of millions of runs, deltas to the far edge and
+// headers of 2^31 pixels are tried, not only what fits in a few KB. The first byte chooses the
+// form: an RLE8 or RLE4 BMP file for ReadBmpFile, the same bits for CreateDIBitmap directly,
+// or a 16-colour run-length file for ReadRle16File.
+#include "dibapi.h"
+#include "fuzz_support.h"
+#include "memory_file.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace
+{
+
+using namespace fuzzing;
+
+// The expanded stream's size: room for 12 Mi two-byte runs, enough to carry a row's column
+// past 2^31 with runs of 171 pixels or more.
+constexpr std::size_t kMaxExpanded = std::size_t{24} << 20;
+
+enum class Form
+{
+    Rle8File,
+    Rle4File,
+    DirectBits, // CreateDIBitmap of the header and bits, no file reader in front
+    Rle16File,
+};
+
+// The first byte's choices.
+struct Mode
+{
+    Form form;
+    bool fourBits;    // DirectBits: BI_RLE4 rather than BI_RLE8
+    bool topDown;     // a negative height
+    bool noEnd;       // no end of bitmap after the records
+    bool zeroSize;    // biSizeImage 0 rather than the stream's size
+    bool smallScreen; // an 8-bit display rather than a 32-bit one
+};
+
+Mode ModeOf(std::uint8_t b)
+{
+    return {static_cast<Form>(b & 3),
+            (b & 4) != 0,
+            (b & 8) != 0,
+            (b & 16) != 0,
+            (b & 32) != 0,
+            (b & 64) != 0};
+}
+
+// A count or a dimension. Most bytes are their own small value; four mark a larger one: a power
+// of two up to 2^31 give or take a byte, a 16-bit value or any 32-bit value. Large values stay
+// rare, so most inputs expand to little and the fuzzer keeps its pace.
+std::uint32_t SizeFrom(CInput& input)
+{
+    const std::uint8_t tag = input.Byte();
+    switch (tag)
+    {
+    case 0xFC:
+    case 0xFD:
+    {
+        const std::uint32_t power = std::uint32_t{1} << (input.Byte() & 31);
+        const std::uint32_t near = input.Byte();
+        return tag == 0xFC ? power + near : power - near;
+    }
+    case 0xFE:
+        return input.Byte() | std::uint32_t{input.Byte()} << 8;
+    case 0xFF:
+        return input.Dword();
+    default:
+        return tag;
+    }
+}
+
+// The expanded bytes, never more than kMaxExpanded.
+class CStream
+{
+public:
+    std::size_t Room() const { return kMaxExpanded - m_bytes.size(); }
+
+    // The record's bytes repeat times, or as many whole times as there is room for; the copy
+    // doubles, so that millions of records take a few block copies.
+    void Repeat(std::span<const BYTE> record, std::uint64_t repeat)
+    {
+        if (record.empty())
+            return;
+        const std::size_t total =
+            static_cast<std::size_t>(std::min<std::uint64_t>(repeat, Room() / record.size())) *
+            record.size();
+        if (total == 0)
+            return;
+        const std::size_t start = m_bytes.size();
+        m_bytes.resize(start + total);
+        BYTE* const first = m_bytes.data() + start;
+        std::memcpy(first, record.data(), record.size());
+        for (std::size_t filled = record.size(); filled < total;)
+        {
+            const std::size_t count = std::min(filled, total - filled);
+            std::memcpy(first + filled, first, count);
+            filled += count;
+        }
+    }
+    void Add(std::span<const BYTE> bytes) { Repeat(bytes, 1); }
+    void AddDword(std::uint32_t value)
+    {
+        const BYTE bytes[] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+                              static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
+        Add(bytes);
+    }
+
+    std::vector<BYTE>& Bytes() { return m_bytes; }
+
+private:
+    std::vector<BYTE> m_bytes;
+};
+
+std::vector<BYTE> Copy(std::span<const std::uint8_t> bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+// RLE8 or RLE4 records until the input ends: encoded runs, ends of line, deltas, absolute
+// runs, ends of bitmap and raw bytes.
+std::vector<BYTE> RunLengthStream(CInput& input, bool fourBits, bool noEnd)
+{
+    CStream stream;
+    while (stream.Room() > 0 && !input.Empty())
+    {
+        const std::uint8_t op = input.Byte();
+        const std::uint32_t repeat = SizeFrom(input);
+        std::vector<BYTE> record;
+        switch (op % 6)
+        {
+        case 0:
+            record = {input.Byte(), input.Byte()};
+            break;
+        case 1:
+            record = {0, 0};
+            break;
+        case 2:
+            record = {0, 2, input.Byte(), input.Byte()};
+            break;
+        case 3:
+        {
+            const std::uint8_t pixels = input.Byte();
+            const std::size_t bytes = fourBits ? (pixels + 1u) / 2 : pixels;
+            record = {0, pixels};
+            const std::vector<BYTE> indexes = Copy(input.Take(bytes));
+            record.insert(record.end(), indexes.begin(), indexes.end());
+            record.resize(2 + ((bytes + 1) & ~std::size_t{1}));
+            break;
+        }
+        case 4:
+            record = {0, 1};
+            break;
+        default:
+            record = Copy(input.Take(input.Byte()));
+            break;
+        }
+        stream.Repeat(record, std::max<std::uint32_t>(repeat, 1));
+    }
+    if (!noEnd)
+    {
+        std::vector<BYTE>& bytes = stream.Bytes();
+        const BYTE end[] = {0, 1};
+        bytes.insert(bytes.end(), std::begin(end), std::end(end));
+    }
+    return std::move(stream.Bytes());
+}
+
+BITMAPINFOHEADER HeaderOf(const Mode& mode, bool fourBits, LONG width, LONG height,
+                          std::size_t streamSize, DWORD colors)
+{
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    // Negated through unsigned arithmetic: -2^31 stays itself, as a header may say.
+    header.biHeight =
+        mode.topDown ? static_cast<LONG>(0u - static_cast<std::uint32_t>(height)) : height;
+    header.biPlanes = 1;
+    header.biBitCount = fourBits ? 4 : 8;
+    header.biCompression = fourBits ? BI_RLE4 : BI_RLE8;
+    header.biSizeImage = mode.zeroSize ? 0 : static_cast<DWORD>(streamSize);
+    header.biClrUsed = colors;
+    return header;
+}
+
+std::vector<RGBQUAD> ColorsFor(DWORD count)
+{
+    std::vector<RGBQUAD> colors(count);
+    for (DWORD i = 0; i < count; ++i)
+        colors[i] = {static_cast<BYTE>(i * 7), static_cast<BYTE>(i * 13),
+                     static_cast<BYTE>(255 - i), 0};
+    return colors;
+}
+
+void Append(std::vector<BYTE>& out, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const BYTE*>(data);
+    out.insert(out.end(), bytes, bytes + size);
+}
+
+void CheckBitmap(HBITMAP hBitmap, LONG width, LONG height)
+{
+    const std::vector<DWORD> pixels = ReadPixels(hBitmap);
+    Check(pixels.size() ==
+              static_cast<std::size_t>(width) * static_cast<std::size_t>(std::llabs(height)),
+          "the bitmap is not the header's size");
+    ::DeleteObject(hBitmap);
+}
+
+void ReadBmp(const Mode& mode, bool fourBits, LONG width, LONG height, std::uint8_t colorByte,
+             const std::vector<BYTE>& stream)
+{
+    const DWORD colors = fourBits ? colorByte % 17 : colorByte;
+    const DWORD tableSize = colors ? colors : (fourBits ? 16 : 256);
+    const BITMAPINFOHEADER header = HeaderOf(mode, fourBits, width, height, stream.size(), colors);
+    const std::vector<RGBQUAD> table = ColorsFor(tableSize);
+    const DWORD offBits = 14 + sizeof header + tableSize * sizeof(RGBQUAD);
+    std::vector<BYTE> file = {'B', 'M'};
+    const DWORD fileSize = static_cast<DWORD>(offBits + stream.size());
+    Append(file, &fileSize, 4);
+    file.resize(file.size() + 4);
+    Append(file, &offBits, 4);
+    Append(file, &header, sizeof header);
+    Append(file, table.data(), table.size() * sizeof(RGBQUAD));
+    Append(file, stream.data(), stream.size());
+
+    imagetest::CMemoryFile memory(std::move(file));
+    BITMAPINFO bmi{};
+    RGBQUAD readColors[256]{};
+    CString message;
+    if (const HBITMAP hBitmap = ReadBmpFile(nullptr, &memory, &bmi, readColors, &message, TRUE))
+        CheckBitmap(hBitmap, bmi.bmiHeader.biWidth, bmi.bmiHeader.biHeight);
+    else
+        Check(!message.IsEmpty(), "a refused file gave no message");
+}
+
+void CreateDirect(const Mode& mode, LONG width, LONG height, const std::vector<BYTE>& stream)
+{
+    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    const BITMAPINFOHEADER header = HeaderOf(mode, mode.fourBits, width, height, stream.size(), 0);
+    std::memcpy(info.data(), &header, sizeof header);
+    const std::vector<RGBQUAD> table = ColorsFor(256);
+    std::memcpy(info.data() + sizeof header, table.data(), table.size() * sizeof(RGBQUAD));
+    const BYTE none = 0;
+    const HDC hDC = ::GetDC(nullptr);
+    const HBITMAP hBitmap =
+        ::CreateDIBitmap(hDC, &header, CBM_INIT, stream.empty() ? &none : stream.data(),
+                         reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, hDC);
+    if (hBitmap)
+        CheckBitmap(hBitmap, width, height);
+}
+
+// A 16-colour run-length file: a 12-byte header, then row records, each a 32-bit length and
+// its units (runs, literal units, ends of row). A record's length is what it holds, or one the
+// input states.
+void ReadRle16(CInput& input, LONG width, LONG height)
+{
+    CStream file;
+    file.AddDword(static_cast<DWORD>(width));
+    file.AddDword(static_cast<DWORD>(height));
+    file.AddDword(input.Dword());
+    CStream record;
+    const auto close = [&](std::optional<std::uint32_t> length, std::uint64_t repeat)
+    {
+        std::vector<BYTE> whole;
+        std::vector<BYTE>& units = record.Bytes();
+        const std::uint32_t stated = length.value_or(static_cast<std::uint32_t>(units.size()));
+        Append(whole, &stated, 4);
+        whole.insert(whole.end(), units.begin(), units.end());
+        file.Repeat(whole, std::max<std::uint64_t>(repeat, 1));
+        units.clear();
+    };
+    while (file.Room() > 0 && !input.Empty())
+    {
+        const std::uint8_t op = input.Byte();
+        const std::uint32_t repeat = SizeFrom(input);
+        std::vector<BYTE> unit;
+        switch (op % 5)
+        {
+        case 0:
+            unit = {static_cast<BYTE>(0x80 | input.Byte()), input.Byte()};
+            break;
+        case 1:
+            unit = {0};
+            break;
+        case 2:
+        {
+            const std::uint8_t count = input.Byte() & 0x7F;
+            unit = {count};
+            const std::vector<BYTE> values = Copy(input.Take(count));
+            unit.insert(unit.end(), values.begin(), values.end());
+            break;
+        }
+        case 3:
+            close(std::nullopt, repeat);
+            continue;
+        default:
+            close(SizeFrom(input), repeat);
+            continue;
+        }
+        record.Repeat(unit, std::max<std::uint32_t>(repeat, 1));
+    }
+    if (!record.Bytes().empty())
+        close(std::nullopt, 1);
+
+    imagetest::CMemoryFile memory(std::move(file.Bytes()));
+    BITMAPINFOHEADER header{};
+    RGBQUAD colors[16]{};
+    if (const HBITMAP hBitmap = ReadRle16File(nullptr, &memory, &header, colors))
+        CheckBitmap(hBitmap, header.biWidth, header.biHeight);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    CInput input({data, size});
+    const Mode mode = ModeOf(input.Byte());
+    const auto width = static_cast<LONG>(SizeFrom(input));
+    const auto height = static_cast<LONG>(SizeFrom(input));
+    UseDisplay(mode.smallScreen ? 8 : 32);
+
+    const Live before = LiveNow();
+    switch (mode.form)
+    {
+    case Form::Rle8File:
+    case Form::Rle4File:
+    {
+        const bool fourBits = mode.form == Form::Rle4File;
+        const std::uint8_t colors = input.Byte();
+        ReadBmp(mode, fourBits, width, height, colors,
+                RunLengthStream(input, fourBits, mode.noEnd));
+        break;
+    }
+    case Form::DirectBits:
+        CreateDirect(mode, width, height, RunLengthStream(input, mode.fourBits, mode.noEnd));
+        break;
+    case Form::Rle16File:
+        ReadRle16(input, width, height);
+        break;
+    }
+    Check(LiveNow() == before, "a picture left an object alive");
+    EndInput();
+    return 0;
+}
