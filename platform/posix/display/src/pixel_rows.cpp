@@ -121,6 +121,8 @@ struct Triple
         p[2] = static_cast<std::uint8_t>(raw >> 16);
     }
 
+    static void StoreWord(std::uint8_t* p, std::uint32_t word) { std::memcpy(p, &word, 4); }
+
     // Four pixels are three whole words, taken apart and put together with shifts.
     static void Load(const std::uint8_t* row, int x, int count, std::uint32_t* raws)
     {
@@ -146,8 +148,12 @@ struct Triple
         {
             const std::uint32_t a = raws[i] & 0xFFFFFF, b = raws[i + 1] & 0xFFFFFF,
                                 c = raws[i + 2] & 0xFFFFFF, d = raws[i + 3] & 0xFFFFFF;
-            const std::uint32_t w[3] = {a | (b << 24), (b >> 8) | (c << 16), (c >> 16) | (d << 8)};
-            std::memcpy(out + 3 * static_cast<size_t>(i), w, sizeof w);
+            // Word by word: one 12-byte copy from a stack array would be put together there
+            // and read back wider than it was written, which stalls.
+            std::uint8_t* at = out + 3 * static_cast<size_t>(i);
+            StoreWord(at, a | (b << 24));
+            StoreWord(at + 4, (b >> 8) | (c << 16));
+            StoreWord(at + 8, (c >> 16) | (d << 8));
         }
         for (; i < count; ++i)
             Put(out + 3 * static_cast<size_t>(i), raws[i]);
