@@ -66,6 +66,51 @@ TEST(PixelRows, StoreLoadAndFillKeepTheirNeighbours)
     }
 }
 
+// Rows long enough for the loads' unrolled and look-ahead paths: a column table in no order
+// gathers what plain loads see, and indexes through a table (layouts of 8 bits or fewer) come
+// out as the table's entries for what plain loads see.
+TEST(PixelRows, ColumnsAndIndexedLoadsMatchPlainLoads)
+{
+    std::mt19937 random(13);
+    constexpr int kWidth = 1500;
+    for (const int bits : {1, 4, 8, 16, 24, 32})
+    {
+        SCOPED_TRACE(bits);
+        const auto& ops = RowOpsFor(bits);
+        std::vector<std::uint8_t> row((kWidth * bits + 7) / 8);
+        for (std::uint8_t& byte : row)
+            byte = static_cast<std::uint8_t>(random());
+        std::vector<std::uint32_t> plain(kWidth);
+        ops.load(row.data(), 0, kWidth, plain.data());
+
+        std::vector<int> columns(1300);
+        for (int& column : columns)
+            column = static_cast<int>(random() % kWidth);
+        std::vector<std::uint32_t> gathered(columns.size());
+        ops.loadColumns(row.data(), columns.data(), static_cast<int>(columns.size()),
+                        gathered.data());
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            ASSERT_EQ(gathered[i], plain[static_cast<std::size_t>(columns[i])]) << i;
+
+        ASSERT_EQ(ops.loadIndexed != nullptr, bits <= 8);
+        if (ops.loadIndexed == nullptr)
+            continue;
+        std::vector<std::uint32_t> table(256);
+        for (std::uint32_t& entry : table)
+            entry = random();
+        for (const int x : {0, 1, 3, 7})
+        {
+            const int count = kWidth - x - 5;
+            std::vector<std::uint32_t> out(static_cast<std::size_t>(count));
+            ops.loadIndexed(row.data(), x, count, table.data(), out.data());
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(out[static_cast<std::size_t>(i)],
+                          table[plain[static_cast<std::size_t>(x + i)]])
+                    << x << " " << i;
+        }
+    }
+}
+
 TEST(NearestColors, EveryAnswerIsTheNearestEntry)
 {
     std::mt19937 random(11);

@@ -18,12 +18,14 @@ template <int kBits> struct Packed
 {
     static constexpr int kPerByte = 8 / kBits;
     static constexpr unsigned kMask = (1u << kBits) - 1;
+    static constexpr bool kIndexes = true;
 
     static unsigned Shift(size_t x)
     {
         return 8 - kBits * (static_cast<unsigned>(x % kPerByte) + 1);
     }
 
+    static size_t ByteOf(size_t x) { return x / kPerByte; }
     static std::uint32_t Get(const std::uint8_t* row, size_t x)
     {
         return (row[x / kPerByte] >> Shift(x)) & kMask;
@@ -35,10 +37,32 @@ template <int kBits> struct Packed
         byte = static_cast<std::uint8_t>((byte & ~(kMask << shift)) | ((raw & kMask) << shift));
     }
 
+    // map(value) for each pixel: those up to a byte boundary one by one, then a whole byte's
+    // pixels at a time.
+    template <typename Map>
+    static void LoadMapped(const std::uint8_t* row, int x, int count, std::uint32_t* out, Map map)
+    {
+        int i = 0;
+        for (; i < count && (x + i) % kPerByte != 0; ++i)
+            out[i] = map(Get(row, static_cast<size_t>(x + i)));
+        const std::uint8_t* bytes = row + static_cast<size_t>(x + i) / kPerByte;
+        for (; i + kPerByte <= count; i += kPerByte)
+        {
+            const unsigned byte = *bytes++;
+            for (int k = 0; k < kPerByte; ++k)
+                out[i + k] = map((byte >> (8 - kBits * (k + 1))) & kMask);
+        }
+        for (; i < count; ++i)
+            out[i] = map(Get(row, static_cast<size_t>(x + i)));
+    }
     static void Load(const std::uint8_t* row, int x, int count, std::uint32_t* raws)
     {
-        for (int i = 0; i < count; ++i)
-            raws[i] = Get(row, static_cast<size_t>(x + i));
+        LoadMapped(row, x, count, raws, [](std::uint32_t value) { return value; });
+    }
+    static void LoadIndexed(const std::uint8_t* row, int x, int count, const std::uint32_t* table,
+                            std::uint32_t* out)
+    {
+        LoadMapped(row, x, count, out, [table](std::uint32_t value) { return table[value]; });
     }
     static void Store(const std::uint32_t* raws, std::uint8_t* row, int x, int count)
     {
@@ -67,6 +91,8 @@ template <int kBits> struct Packed
 // 8, 16 and 32 bits: a pixel is an unsigned integer of its size.
 template <typename T> struct Whole
 {
+    static constexpr bool kIndexes = sizeof(T) == 1;
+    static size_t ByteOf(size_t x) { return x * sizeof(T); }
     static T Get(const std::uint8_t* row, size_t x)
     {
         T value;
@@ -81,6 +107,12 @@ template <typename T> struct Whole
         else
             for (int i = 0; i < count; ++i)
                 raws[i] = Get(row, static_cast<size_t>(x + i));
+    }
+    static void LoadIndexed(const std::uint8_t* row, int x, int count, const std::uint32_t* table,
+                            std::uint32_t* out)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = table[Get(row, static_cast<size_t>(x + i))];
     }
     static void Store(const std::uint32_t* raws, std::uint8_t* row, int x, int count)
     {
@@ -109,11 +141,13 @@ template <typename T> struct Whole
 // 24 bits, B,G,R.
 struct Triple
 {
+    static constexpr bool kIndexes = false;
     static std::uint32_t Get(const std::uint8_t* p)
     {
         return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
     }
-    static std::uint32_t Get(const std::uint8_t* row, size_t x) { return Get(row + 3 * x); }
+    static size_t ByteOf(size_t x) { return 3 * x; }
+    static std::uint32_t Get(const std::uint8_t* row, size_t x) { return Get(row + ByteOf(x)); }
     static void Put(std::uint8_t* p, std::uint32_t raw)
     {
         p[0] = static_cast<std::uint8_t>(raw);
@@ -165,17 +199,36 @@ struct Triple
     }
 };
 
-// Stretching reads through a table of columns, one pixel at a time in any layout.
+// Stretching reads through a table of columns, one pixel at a time in any layout, four to a
+// step so that the loads of a step overlap. The source row is asked for ahead of its use: the
+// columns follow no order the processor foresees, and a large source is not in the caches.
 template <typename Layout>
 void LoadColumns(const std::uint8_t* row, const int* columns, int count, std::uint32_t* raws)
 {
-    for (int i = 0; i < count; ++i)
-        raws[i] = Layout::Get(row, static_cast<size_t>(columns[i]));
+    constexpr int kAhead = 256; // pixels: enough to cover a fetch from memory at any scale
+    constexpr int kStep = 4;
+    const auto get = [row, columns](int i)
+    { return Layout::Get(row, static_cast<size_t>(columns[i])); };
+    int i = 0;
+    for (; i + kAhead + kStep <= count; i += kStep)
+    {
+        __builtin_prefetch(row + Layout::ByteOf(static_cast<size_t>(columns[i + kAhead])));
+        const std::uint32_t a = get(i), b = get(i + 1), c = get(i + 2), d = get(i + 3);
+        raws[i] = a;
+        raws[i + 1] = b;
+        raws[i + 2] = c;
+        raws[i + 3] = d;
+    }
+    for (; i < count; ++i)
+        raws[i] = get(i);
 }
 
 template <typename Layout> constexpr RowOps OpsOf(int bits)
 {
-    return {bits, &Layout::Load, &LoadColumns<Layout>, &Layout::Store, &Layout::Fill};
+    RowOps ops{bits, &Layout::Load, &LoadColumns<Layout>, nullptr, &Layout::Store, &Layout::Fill};
+    if constexpr (Layout::kIndexes)
+        ops.loadIndexed = &Layout::LoadIndexed;
+    return ops;
 }
 
 constexpr RowOps kOps1 = OpsOf<Packed<1>>(1);

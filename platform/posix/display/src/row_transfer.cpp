@@ -9,9 +9,9 @@ namespace posix::display
 namespace
 {
 
+// load(done, n, raws): raw values of the destination's format for n pixels from done.
 template <typename Load>
-void Transfer(Load load, const RowConverter& convert, const RowOps& to, std::uint8_t* out, int dx,
-              int count)
+void Transfer(Load load, const RowOps& to, std::uint8_t* out, int dx, int count)
 {
     std::uint32_t piece[kRowPiece];
     for (int done = 0; done < count; done += kRowPiece)
@@ -22,7 +22,6 @@ void Transfer(Load load, const RowConverter& convert, const RowOps& to, std::uin
                 ? reinterpret_cast<std::uint32_t*>(out + 4 * static_cast<std::size_t>(dx + done))
                 : piece;
         load(done, n, raws);
-        convert.Convert(raws, n, raws);
         if (raws == piece)
             to.store(piece, out, dx + done, n);
     }
@@ -33,17 +32,32 @@ void Transfer(Load load, const RowConverter& convert, const RowOps& to, std::uin
 void TransferRow(const RowOps& from, const std::uint8_t* in, int sx, const RowConverter& convert,
                  const RowOps& to, std::uint8_t* out, int dx, int count)
 {
-    Transfer([&](int done, int n, std::uint32_t* raws) { from.load(in, sx + done, n, raws); },
-             convert, to, out, dx, count);
+    // Indexes through a table are looked up as they are taken apart, in one pass.
+    if (const std::uint32_t* table = convert.IndexTable(); table && from.loadIndexed)
+        Transfer([&](int done, int n, std::uint32_t* raws)
+                 { from.loadIndexed(in, sx + done, n, table, raws); },
+                 to, out, dx, count);
+    else
+        Transfer(
+            [&](int done, int n, std::uint32_t* raws)
+            {
+                from.load(in, sx + done, n, raws);
+                convert.Convert(raws, n, raws);
+            },
+            to, out, dx, count);
 }
 
 void TransferColumns(const RowOps& from, const std::uint8_t* in, const int* columns,
                      const RowConverter& convert, const RowOps& to, std::uint8_t* out, int dx,
                      int count)
 {
-    Transfer([&](int done, int n, std::uint32_t* raws)
-             { from.loadColumns(in, columns + done, n, raws); },
-             convert, to, out, dx, count);
+    Transfer(
+        [&](int done, int n, std::uint32_t* raws)
+        {
+            from.loadColumns(in, columns + done, n, raws);
+            convert.Convert(raws, n, raws);
+        },
+        to, out, dx, count);
 }
 
 } // namespace posix::display

@@ -83,6 +83,12 @@ public:
     RowConverter(const ColorCodec& from, std::uint32_t match);
 
     bool Identity() const { return m_kind == Kind::Identity; }
+    // The raw value for each of the 256 raw values from a palette, or null when the
+    // conversion is not a table's.
+    const std::uint32_t* IndexTable() const
+    {
+        return m_kind == Kind::Table ? m_table.data() : nullptr;
+    }
     // in and out may be the same array.
     void Convert(const std::uint32_t* in, int count, std::uint32_t* out) const;
     std::uint32_t Convert(std::uint32_t raw) const

@@ -20,6 +20,10 @@ struct RowOps
     // Raw values of the pixels columns[0 .. count) of row.
     void (*loadColumns)(const std::uint8_t* row, const int* columns, int count,
                         std::uint32_t* raws);
+    // For layouts of 8 bits or fewer (else null): table[value] for the raw value of each of
+    // pixels [x, x + count) of row, the table holding an entry for every value of the layout.
+    void (*loadIndexed)(const std::uint8_t* row, int x, int count, const std::uint32_t* table,
+                        std::uint32_t* out);
     // raws into pixels [x, x + count) of row; the other pixels of the bytes touched stay.
     void (*store)(const std::uint32_t* raws, std::uint8_t* row, int x, int count);
     // count pixels from x of one raw value.
