@@ -287,6 +287,7 @@ void RegisterRle16(const std::string& group, int side)
                  ::DeleteObject(hBitmap);
              });
     RegisterMemcpy(group, bench::PixelBytes(side, side, 4));
+    RegisterFreshBaseline(group, pFile, 0, side, side, true);
 }
 
 // GetDIBits of a 32-bit bitmap at another depth, into a buffer made once.

@@ -65,12 +65,21 @@ std::optional<Layout> LayoutOf(LONG width, LONG height)
                   static_cast<SIZE_T>(rowBuffer)};
 }
 
-// count copies of value from position on, those past the row dropped.
+// count copies of value from position on, those past the row dropped. Runs are short (at most
+// 127), so they go eight bytes a store, not through a block fill that costs more to start
+// than to run.
 void Fill(std::span<BYTE> row, std::uint64_t position, std::size_t count, BYTE value)
 {
-    if (position < row.size())
-        std::memset(row.data() + position, value,
-                    std::min<std::uint64_t>(count, row.size() - position));
+    if (position >= row.size())
+        return;
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, row.size() - position));
+    BYTE* out = row.data() + position;
+    const std::uint64_t eight = 0x0101010101010101u * value;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        std::memcpy(out + i, &eight, 8);
+    for (; i < n; ++i)
+        out[i] = value;
 }
 
 // Decodes one record's units into the row buffer, from position 0.
