@@ -185,6 +185,29 @@ struct Target
     HGDIOBJ m_hOld = nullptr;
 };
 
+// The floor of a shrinking copy at 32 bits: one load per cache line of each source row the
+// copy shows (every line holds a shown pixel), from a buffer of the source's size, nothing
+// stored.
+void RegisterSourceRows(const std::string& group, int sourceSide, int targetSide)
+{
+    const std::size_t nStride = bench::PixelBytes(sourceSide, 1, 32);
+    auto pSource = std::make_shared<Bytes>(nStride * static_cast<std::size_t>(sourceSide), 0x5A);
+    Register(group, "source_rows", bench::PixelBytes(targetSide, targetSide, 32),
+             [pSource, nStride, sourceSide, targetSide]
+             {
+                 unsigned sum = 0;
+                 for (int y = 0; y < targetSide; ++y)
+                 {
+                     const BYTE* pRow =
+                         pSource->data() +
+                         nStride * static_cast<std::size_t>(y * sourceSide / targetSide);
+                     for (std::size_t x = 0; x < nStride; x += 64)
+                         sum += pRow[x];
+                 }
+                 benchmark::DoNotOptimize(sum);
+             });
+}
+
 void RegisterStretch(const std::string& group, int sourceSide, int targetSide)
 {
     auto pTarget = std::make_shared<Target>(targetSide, targetSide);
@@ -200,6 +223,8 @@ void RegisterStretch(const std::string& group, int sourceSide, int targetSide)
                      throw std::runtime_error("StretchBmp failed");
              });
     RegisterMemcpy(group, nTargetBytes);
+    if (sourceSide > targetSide)
+        RegisterSourceRows(group, sourceSide, targetSide);
 }
 
 // Reads a file into a device bitmap once, for the writer to save again and again.

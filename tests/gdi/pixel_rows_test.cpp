@@ -66,7 +66,7 @@ TEST(PixelRows, StoreLoadAndFillKeepTheirNeighbours)
     }
 }
 
-// Rows long enough for the loads' unrolled and look-ahead paths: a column table in no order
+// Long rows, loaded from starts inside and on byte boundaries: a column table in no order
 // gathers what plain loads see, and indexes through a table (layouts of 8 bits or fewer) come
 // out as the table's entries for what plain loads see.
 TEST(PixelRows, ColumnsAndIndexedLoadsMatchPlainLoads)

@@ -25,7 +25,6 @@ template <int kBits> struct Packed
         return 8 - kBits * (static_cast<unsigned>(x % kPerByte) + 1);
     }
 
-    static size_t ByteOf(size_t x) { return x / kPerByte; }
     static std::uint32_t Get(const std::uint8_t* row, size_t x)
     {
         return (row[x / kPerByte] >> Shift(x)) & kMask;
@@ -92,7 +91,6 @@ template <int kBits> struct Packed
 template <typename T> struct Whole
 {
     static constexpr bool kIndexes = sizeof(T) == 1;
-    static size_t ByteOf(size_t x) { return x * sizeof(T); }
     static T Get(const std::uint8_t* row, size_t x)
     {
         T value;
@@ -146,8 +144,7 @@ struct Triple
     {
         return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
     }
-    static size_t ByteOf(size_t x) { return 3 * x; }
-    static std::uint32_t Get(const std::uint8_t* row, size_t x) { return Get(row + ByteOf(x)); }
+    static std::uint32_t Get(const std::uint8_t* row, size_t x) { return Get(row + 3 * x); }
     static void Put(std::uint8_t* p, std::uint32_t raw)
     {
         p[0] = static_cast<std::uint8_t>(raw);
@@ -199,28 +196,12 @@ struct Triple
     }
 };
 
-// Stretching reads through a table of columns, one pixel at a time in any layout, four to a
-// step so that the loads of a step overlap. The source row is asked for ahead of its use: the
-// columns follow no order the processor foresees, and a large source is not in the caches.
+// Stretching reads through a table of columns, one pixel at a time in any layout.
 template <typename Layout>
 void LoadColumns(const std::uint8_t* row, const int* columns, int count, std::uint32_t* raws)
 {
-    constexpr int kAhead = 256; // pixels: enough to cover a fetch from memory at any scale
-    constexpr int kStep = 4;
-    const auto get = [row, columns](int i)
-    { return Layout::Get(row, static_cast<size_t>(columns[i])); };
-    int i = 0;
-    for (; i + kAhead + kStep <= count; i += kStep)
-    {
-        __builtin_prefetch(row + Layout::ByteOf(static_cast<size_t>(columns[i + kAhead])));
-        const std::uint32_t a = get(i), b = get(i + 1), c = get(i + 2), d = get(i + 3);
-        raws[i] = a;
-        raws[i + 1] = b;
-        raws[i + 2] = c;
-        raws[i + 3] = d;
-    }
-    for (; i < count; ++i)
-        raws[i] = get(i);
+    for (int i = 0; i < count; ++i)
+        raws[i] = Layout::Get(row, static_cast<size_t>(columns[i]));
 }
 
 template <typename Layout> constexpr RowOps OpsOf(int bits)
