@@ -229,7 +229,7 @@ if [ "$mode" = campaign ]; then
         echo "ended $(date -u '+%F %T') UTC, load average $(cut -d' ' -f1-3 /proc/loadavg)"
         echo
         printf '%-14s %4s %9s %9s %12s %9s %8s %8s %11s %9s\n' target cpu seconds cpu-s runs \
-            runs/s runs/cpu inputs corpus-B findings
+            runs/s runs/cpu-s found found-B findings
         for target in "${targets[@]}"; do
             cat "$out/$target.figures"
         done
