@@ -73,13 +73,15 @@ if [ "$mode" = coverage ]; then
     done
     llvm-profdata merge -sparse "$out"/profiles/*.profraw -o "$out/profiles/merged.profdata"
     # The parsers the targets are for.
-    sources=(image/bmp_read.cpp image/rle16_read.cpp
+    sources=(image/src/bmp_read.cpp image/src/rle16_read.cpp
         platform/posix/gdi/src/rle_decode.cpp platform/posix/gdi/src/rle_encode.cpp
         platform/posix/kernel/src/profile.cpp platform/posix/kernel/src/profile_file.cpp
         platform/posix/host/src/protocol.cpp)
     existing=()
     for source in "${sources[@]}"; do
-        [ -f "$source" ] && existing+=("$PWD/$source")
+        # A parser that moved must not drop out of the report unnoticed.
+        [ -f "$source" ] || { echo "fuzz.sh: no parser source $source" >&2; exit 1; }
+        existing+=("$PWD/$source")
     done
     llvm-cov report -instr-profile="$out/profiles/merged.profdata" "${objects[@]:1}" \
         "${existing[@]}" | tee "$out/report/summary.txt"
