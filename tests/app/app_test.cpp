@@ -99,10 +99,11 @@ TEST_F(ProgramTest, StartUpShowsTheSplashCentredTopMostOverAHiddenFrame)
     EXPECT_EQ(rc.top, rcCentredSplash.top);
     EXPECT_EQ(rc.right, rcCentredSplash.right);
     EXPECT_EQ(rc.bottom, rcCentredSplash.bottom);
-    EXPECT_TRUE(::GetWindowLongW(hSplash, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    EXPECT_TRUE(::GetWindowLongW(hSplash, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) << "no taskbar button";
-    EXPECT_EQ(::GetWindowLongW(hSplash, GWL_STYLE) & (WS_POPUP | WS_VISIBLE),
-              static_cast<LONG>(WS_POPUP | WS_VISIBLE));
+    EXPECT_TRUE(::GetWindowLongPtrW(hSplash, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(::GetWindowLongPtrW(hSplash, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)
+        << "no taskbar button";
+    EXPECT_EQ(::GetWindowLongPtrW(hSplash, GWL_STYLE) & (WS_POPUP | WS_VISIBLE),
+              WS_POPUP | WS_VISIBLE);
     EXPECT_EQ(::GetFocus(), hSplash);
 
     EXPECT_EQ(::SendMessageW(hFrame, WM_SPLASH_GETWINDOW, 0, 0),

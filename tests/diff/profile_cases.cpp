@@ -1,11 +1,15 @@
 // The "profile" set: settings files written byte for byte (pure ASCII, or UTF-16LE with a byte
-// order mark) and read with GetPrivateProfileStringW. Each line gives the return value, the
+// order mark; main.ini and emptyname.ini are the kernel tests' too, from tests/fixtures/) and
+// read with GetPrivateProfileStringW. Each line gives the return value, the
 // last error (after SetLastError(0xdeadbeef)), what was written up to the terminator(s), what
 // was written in the rest of the nSize characters, and whether anything was written past it.
 #include "probe.h"
 
+#include "fixtures.h"
+
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -31,6 +35,11 @@ Bytes Ascii(const char* text)
     return bytes;
 }
 
+Bytes FromFixture(std::string_view bytes)
+{
+    return Bytes(bytes.begin(), bytes.end());
+}
+
 Bytes Utf16WithBom(const WCHAR* text)
 {
     Bytes bytes = {0xFF, 0xFE};
@@ -45,39 +54,7 @@ Bytes Utf16WithBom(const WCHAR* text)
 std::vector<SettingsFile> Files()
 {
     std::vector<SettingsFile> files;
-    files.push_back({TEXT("main.ini"), Ascii("[Main]\r\n"
-                                             "long=ABCDEFGHIJKLMNOPQRST\r\n"
-                                             "s=1\r\n"
-                                             "spaced =   padded value   \r\n"
-                                             "  indented key  =  x  \r\n"
-                                             "dq=\"quoted\"\r\n"
-                                             "sq='single'\r\n"
-                                             "dqspace=\" inner spaces \"\r\n"
-                                             "dqopen=\"unbalanced\r\n"
-                                             "dqonlyend=abc\"\r\n"
-                                             "dqmid=a \"b\" c\r\n"
-                                             "mixed='x\"\r\n"
-                                             "tab=\tT\t\r\n"
-                                             "eq=a=b=c\r\n"
-                                             "inline=value ; not a comment?\r\n"
-                                             "empty=\r\n"
-                                             "emptyspaces=    \r\n"
-                                             "MixedCase=Mc\r\n"
-                                             "dup=first\r\n"
-                                             "dup=second\r\n"
-                                             ";commented=hidden\r\n"
-                                             "#hash=hashvalue\r\n"
-                                             "novalue\r\n"
-                                             "after=ok\r\n"
-                                             "\r\n"
-                                             "   \r\n"
-                                             "[Dup]\r\n"
-                                             "k=one\r\n"
-                                             "[dup]\r\n"
-                                             "k=two\r\n"
-                                             "k2=only in the second\r\n"
-                                             "[  Spaced Section  ]\r\n"
-                                             "in=spaced section\r\n")});
+    files.push_back({TEXT("main.ini"), FromFixture(fixtures::ProfileMain())});
     files.push_back({TEXT("short.ini"), Ascii("[A]\r\nk=v\r\nlonger=value\r\n[B]\r\nx=y\r\n")});
     files.push_back({TEXT("lf.ini"), Ascii("[OEM]\n"
                                            "SplashWnd=picture.bmp\n"
@@ -94,8 +71,7 @@ std::vector<SettingsFile> Files()
                                                           "cl\u00e9=summer\r\n"))});
     files.push_back({TEXT("empty.ini"), Bytes{}});
     files.push_back({TEXT("nosection.ini"), Ascii("k=before any section\r\n[S]\r\nk=in S\r\n")});
-    files.push_back(
-        {TEXT("emptyname.ini"), Ascii("[S]\r\nk=in S\r\n[]\r\nk=in the empty name\r\n")});
+    files.push_back({TEXT("emptyname.ini"), FromFixture(fixtures::ProfileEmptyName())});
     return files;
 }
 

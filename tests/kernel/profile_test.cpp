@@ -1,48 +1,20 @@
 #include <windows.h>
 
+#include "fixtures.h"
 #include "temp_dir.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <vector>
 
 namespace
 {
 
-constexpr const char* kMain = "[Main]\r\n"
-                              "long=ABCDEFGHIJKLMNOPQRST\r\n"
-                              "spaced =   padded value   \r\n"
-                              "  indented key  =  x  \r\n"
-                              "dq=\"quoted\"\r\n"
-                              "sq='single'\r\n"
-                              "dqspace=\" inner spaces \"\r\n"
-                              "dqopen=\"unbalanced\r\n"
-                              "dqonlyend=abc\"\r\n"
-                              "dqmid=a \"b\" c\r\n"
-                              "tab=\tT\t\r\n"
-                              "eq=a=b=c\r\n"
-                              "inline=value ; not a comment?\r\n"
-                              "empty=\r\n"
-                              "emptyspaces=    \r\n"
-                              "dup=first\r\n"
-                              "dup=second\r\n"
-                              ";commented=hidden\r\n"
-                              "#hash=hashvalue\r\n"
-                              "novalue\r\n"
-                              "after=ok\r\n"
-                              "MixedCase=mc\r\n"
-                              "[Dup]\r\n"
-                              "k=one\r\n"
-                              "[dup]\r\n"
-                              "k=two\r\n"
-                              "k2=other\r\n"
-                              "[  Spaced Section  ]\r\n"
-                              "inside=yes\r\n";
-
 class Profile : public ::testing::Test
 {
 protected:
-    std::u16string Write(const std::string& name, const std::string& bytes)
+    std::u16string Write(const std::string& name, std::string_view bytes)
     {
         std::ofstream(m_dir.Path(name), std::ios::binary) << bytes;
         return m_dir.Wide(name);
@@ -63,7 +35,7 @@ struct Lookup
 
 TEST_F(Profile, LooksUpValuesAsWin32Does)
 {
-    const std::u16string file = Write("main.ini", kMain);
+    const std::u16string file = Write("main.ini", fixtures::ProfileMain());
     const Lookup cases[] = {
         {u"Main", u"long", u"d", 16, 15, u"ABCDEFGHIJKLMNO"},
         {u"Main", u"long", u"d", 20, 19, u"ABCDEFGHIJKLMNOPQRS"},
@@ -80,6 +52,7 @@ TEST_F(Profile, LooksUpValuesAsWin32Does)
         {u"Main", u"dqopen", u"d", 64, 11, u"\"unbalanced"},
         {u"Main", u"dqonlyend", u"d", 64, 4, u"abc\""},
         {u"Main", u"dqmid", u"d", 64, 7, u"a \"b\" c"},
+        {u"Main", u"mixed", u"d", 64, 3, u"'x\""},
         {u"Main", u"tab", u"d", 64, 1, u"T"},
         {u"Main", u"eq", u"d", 64, 5, u"a=b=c"},
         {u"Main", u"inline", u"d", 64, 22, u"value ; not a comment?"},
@@ -90,9 +63,9 @@ TEST_F(Profile, LooksUpValuesAsWin32Does)
         {u"Main", u"emptyspaces", u"dflt", 64, 0, u""},
         {u"Main", u"", u"def", 64, 3, u"def"},
         {u"MAIN", u"LONG", u"d", 64, 20, u"ABCDEFGHIJKLMNOPQRST"},
-        {u"main", u"mixedcase", u"d", 64, 2, u"mc"},
-        {u"Spaced Section", u"inside", u"d", 64, 3, u"yes"},
-        {u"  Spaced Section  ", u"inside", u"d", 64, 3, u"yes"},
+        {u"main", u"mixedcase", u"d", 64, 2, u"Mc"},
+        {u"Spaced Section", u"in", u"d", 64, 14, u"spaced section"},
+        {u"  Spaced Section  ", u"in", u"d", 64, 14, u"spaced section"},
         {u"Main", u"dup", u"d", 64, 5, u"first"},
         {u"dup", u"k", u"d", 64, 3, u"one"},
         {u"Dup", u"k2", u"dflt", 64, 4, u"dflt"},
@@ -143,12 +116,12 @@ void ExpectList(const std::u16string& file, const ListCase& c)
 
 TEST_F(Profile, ListsKeysAndSectionsWithWin32Truncation)
 {
-    const std::u16string file = Write("main.ini", kMain);
+    const std::u16string file = Write("main.ini", fixtures::ProfileMain());
     std::u16string allKeys;
     for (const char16_t* key :
-         {u"long", u"spaced", u"indented key", u"dq", u"sq", u"dqspace", u"dqopen", u"dqonlyend",
-          u"dqmid", u"tab", u"eq", u"inline", u"empty", u"emptyspaces", u"dup", u"dup", u"#hash",
-          u"after", u"MixedCase"})
+         {u"long",   u"s",           u"spaced",    u"indented key", u"dq",  u"sq",    u"dqspace",
+          u"dqopen", u"dqonlyend",   u"dqmid",     u"mixed",        u"tab", u"eq",    u"inline",
+          u"empty",  u"emptyspaces", u"MixedCase", u"dup",          u"dup", u"#hash", u"after"})
         allKeys += std::u16string(key) + u'\0';
     allKeys += u'\0';
     const std::u16string sections(u"Main\0Dup\0dup\0Spaced Section\0\0", 29);
@@ -179,7 +152,7 @@ TEST_F(Profile, ListsKeysAndSectionsWithWin32Truncation)
 
 TEST_F(Profile, AnEmptySectionNameFindsNothing)
 {
-    const std::u16string file = Write("emptyname.ini", "[S]\r\nk=s\r\n[]\r\nk=empty\r\n");
+    const std::u16string file = Write("emptyname.ini", fixtures::ProfileEmptyName());
     WCHAR buffer[16];
     EXPECT_EQ(GetPrivateProfileStringW(u"", u"k", u"dflt", buffer, 16, file.c_str()), 4u);
     EXPECT_EQ(std::u16string(buffer), u"dflt");

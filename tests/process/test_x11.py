@@ -38,7 +38,7 @@ class X11Test(ProgramTest):
         return program
 
     def shown_splash(self, server, program):
-        """The splash's X window once the screen shows it: (id, x, y, width, height, ...)."""
+        """The splash's X window once the screen shows it, as an XWindow."""
         deadline = time.monotonic() + SHOW_TIMEOUT_S
         while time.monotonic() < deadline:
             windows = server.splash_windows()
@@ -69,7 +69,7 @@ class OnScreen(X11Test):
                 picture = (as_shown_555(built_in_picture()) if depth == 15
                            else as_shown(built_in_picture(), depth))
                 program = self.start_on(server)
-                wid, x, y, w, h, override, _ = self.shown_splash(server, program)
+                wid, x, y, w, h, override = self.shown_splash(server, program)[:6]
                 self.assertEqual((w, h), (picture.width, picture.height))
                 self.assertTrue(centred(x, w, 0, width), x)
                 self.assertTrue(centred(y, h, 0, height), y)
@@ -100,11 +100,28 @@ class OnScreen(X11Test):
                 self.assertEndsByItself(program)
                 program.stop()
 
+    def test_the_windows_say_what_they_are(self):
+        with XServer() as server:
+            program = self.start_on(server)
+            splash = self.shown_splash(server, program)
+            # WM_CLASS: the program's name, then the name of the splash window's class, which
+            # the framework registered for style 0, the arrow cursor, no brush and no icon.
+            self.assertEqual(splash.instance, os.path.basename(program.exe))
+            self.assertRegex(splash.cls, r"^Afx:[0-9A-F]+:0:[0-9A-F]+:0:0$")
+            # The hidden main frame is never shown, so it has no X window at all, mapped or
+            # not: the splash is the program's one window and the one typed splash.
+            every = server.windows(unmapped=True)
+            self.assertEqual([w for w in every if w.instance == splash.instance], [splash])
+            self.assertEqual([w for w in every if w.type == "splash"], [splash])
+            program.ctl("close")
+            self.assertEndsByItself(program)
+
     def test_an_ordinary_window_mapped_afterwards_stays_below(self):
         with XServer() as server:
             picture = built_in_picture()
             program = self.start_on(server)
-            _, x, y, _, _, _, _ = self.shown_splash(server, program)
+            splash = self.shown_splash(server, program)
+            x, y = splash.x, splash.y
             cover = server.cover(0, 0, 1024, 768)
             self.addCleanup(cover.wait)
             self.addCleanup(cover.stdin.close)
@@ -121,7 +138,7 @@ class Placement(X11Test):
         with XServer() as server:
             server.probe("workarea", 100, 50, 600, 400)
             program = self.start_on(server)
-            _, x, y, w, h, _, _ = self.shown_splash(server, program)
+            _, x, y, w, h = self.shown_splash(server, program)[:5]
             self.assertTrue(centred(x, w, 100, 600), x)
             self.assertTrue(centred(y, h, 50, 400), y)
 
@@ -129,7 +146,7 @@ class Placement(X11Test):
         # Xinerama has no primary: its first screen is taken. RandR names one.
         with self.subTest("Xinerama"), XServer(["800x600x24", "800x600x24"]) as server:
             program = self.start_on(server)
-            _, x, y, w, h, _, _ = self.shown_splash(server, program)
+            _, x, y, w, h = self.shown_splash(server, program)[:5]
             self.assertTrue(centred(x, w, 0, 800), x)
             self.assertTrue(centred(y, h, 0, 600), y)
             program.stop()
@@ -137,7 +154,7 @@ class Placement(X11Test):
             server.probe("monitor", "left", 0, 0, 800, 600, 0)
             server.probe("monitor", "right", 800, 0, 800, 600, 1)
             program = self.start_on(server)
-            _, x, y, w, h, _, _ = self.shown_splash(server, program)
+            _, x, y, w, h = self.shown_splash(server, program)[:5]
             self.assertTrue(centred(x, w, 800, 800), x)
             self.assertTrue(centred(y, h, 0, 600), y)
             program.stop()
@@ -146,14 +163,14 @@ class Placement(X11Test):
             server.probe("monitor", "right", 800, 0, 800, 600, 0)
             server.probe("workarea", 0, 40, 1600, 560)  # a panel along the top
             program = self.start_on(server)
-            _, x, y, w, h, _, _ = self.shown_splash(server, program)
+            _, x, y, w, h = self.shown_splash(server, program)[:5]
             self.assertTrue(centred(x, w, 0, 800), x)
             self.assertTrue(centred(y, h, 40, 560), y)
 
 
 class Input(X11Test):
     def assertHidesAtOnceThenEnds(self, server, program, act):
-        wid, x, y, w, h, _, _ = self.shown_splash(server, program)
+        _, x, y, w, h = self.shown_splash(server, program)[:5]
         before = time.monotonic()  # the event comes after this, before act returns
         act(x + w // 2, y + h // 2)
         hidden_ms = server.wait_black(x, y, w, h, int(HIDE_WITHIN_S * 1000))

@@ -4,11 +4,14 @@
 //                               "left top right bottom", or "none"
 //   xprobe black X Y W H MS     waits at most MS ms for the rectangle of the screen to be all
 //                               black; prints the ms it took, or exits 3 when it stays not so
-//   xprobe appear FILE MS       waits at most MS ms for a window of class SplashWnd to be
+//   xprobe appear FILE MS       waits at most MS ms for a window of type splash to be
 //                               viewable and at once writes what the screen shows of it as a
 //                               binary PPM (exits 3 when none appears)
-//   xprobe windows              the mapped children of the root, one a line:
-//                               id x y width height override-redirect class
+//   xprobe windows              every child of the root, mapped or not, one a line:
+//                               id x y width height override-redirect viewable type instance
+//                               class (_NET_WM_WINDOW_TYPE without its prefix, in lower case,
+//                               and WM_CLASS's two parts, the class last as it may hold spaces;
+//                               "-" for what is not set)
 //   xprobe focus                the window that has the keyboard focus
 //   xprobe workarea X Y W H     publishes _NET_WORKAREA (and desktop 0) on the root
 //   xprobe monitor NAME X Y W H PRIMARY
@@ -21,12 +24,14 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -123,32 +128,81 @@ int Shot(Display* d, const char* path, char** rect)
     return WritePpm(image, path);
 }
 
-// The first viewable child of the root of that class, with its rectangle; 0 when none.
-Window FindViewable(Display* d, const char* wanted, XWindowAttributes& found)
+// What a window says of itself to window managers.
+struct Description
 {
-    Window root = 0, parent = 0, result = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0)
-        return 0;
-    for (unsigned i = 0; i < count && result == 0; ++i)
+    std::string instance = "-";
+    std::string cls = "-";
+    std::string type = "-";
+};
+
+Description Describe(Display* d, Window window)
+{
+    Description description;
+    XClassHint hint{};
+    if (XGetClassHint(d, window, &hint) != 0)
     {
-        XWindowAttributes a{};
-        XClassHint hint{};
-        if (XGetWindowAttributes(d, children[i], &a) == 0 || a.map_state != IsViewable ||
-            XGetClassHint(d, children[i], &hint) == 0)
-            continue;
-        if (hint.res_class != nullptr && std::strcmp(hint.res_class, wanted) == 0)
-        {
-            result = children[i];
-            found = a;
-        }
+        if (hint.res_name != nullptr)
+            description.instance = hint.res_name;
+        if (hint.res_class != nullptr)
+            description.cls = hint.res_class;
         XFree(hint.res_name);
         XFree(hint.res_class);
     }
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), 0, 1, False,
+                           XA_ATOM, &actualType, &format, &items, &after, &data) == Success &&
+        actualType == XA_ATOM && format == 32 && items == 1)
+    {
+        char* name = XGetAtomName(d, *reinterpret_cast<Atom*>(data));
+        if (name != nullptr)
+        {
+            constexpr std::string_view kPrefix = "_NET_WM_WINDOW_TYPE_";
+            std::string type = name;
+            if (type.starts_with(kPrefix))
+                type.erase(0, kPrefix.size());
+            std::transform(type.begin(), type.end(), type.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            description.type = type;
+            XFree(name);
+        }
+    }
+    if (data != nullptr)
+        XFree(data);
+    return description;
+}
+
+// The children of the root, bottom first.
+std::vector<Window> TopLevelWindows(Display* d)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0)
+        return {};
+    std::vector<Window> windows(children, children + count);
     if (children != nullptr)
         XFree(children);
-    return result;
+    return windows;
+}
+
+// The first viewable child of the root of that type, with its rectangle; 0 when none.
+Window FindViewable(Display* d, const char* wanted, XWindowAttributes& found)
+{
+    for (const Window window : TopLevelWindows(d))
+    {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(d, window, &a) != 0 && a.map_state == IsViewable &&
+            Describe(d, window).type == wanted)
+        {
+            found = a;
+            return window;
+        }
+    }
+    return 0;
 }
 
 int Appear(Display* d, const char* path, const char* ms)
@@ -156,7 +210,7 @@ int Appear(Display* d, const char* path, const char* ms)
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(std::strtol(ms, nullptr, 10));
     XWindowAttributes a{};
-    while (FindViewable(d, "SplashWnd", a) == 0)
+    while (FindViewable(d, "splash", a) == 0)
     {
         if (std::chrono::steady_clock::now() > deadline)
             return 3;
@@ -226,29 +280,17 @@ int WaitBlack(Display* d, char** numbers)
 
 int Windows(Display* d)
 {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0)
-        return 1;
-    for (unsigned i = 0; i < count; ++i)
+    for (const Window window : TopLevelWindows(d))
     {
         XWindowAttributes a{};
-        if (XGetWindowAttributes(d, children[i], &a) == 0 || a.map_state != IsViewable)
-            continue;
-        XClassHint hint{};
-        std::string name = "-";
-        if (XGetClassHint(d, children[i], &hint) != 0)
-        {
-            name = hint.res_class != nullptr ? hint.res_class : "-";
-            XFree(hint.res_name);
-            XFree(hint.res_class);
-        }
-        std::printf("0x%lx %d %d %d %d %d %s\n", children[i], a.x, a.y, a.width, a.height,
-                    a.override_redirect ? 1 : 0, name.c_str());
+        if (XGetWindowAttributes(d, window, &a) == 0)
+            continue; // gone meanwhile
+        const Description description = Describe(d, window);
+        std::printf("0x%lx %d %d %d %d %d %d %s %s %s\n", window, a.x, a.y, a.width, a.height,
+                    a.override_redirect ? 1 : 0, a.map_state == IsViewable ? 1 : 0,
+                    description.type.c_str(), description.instance.c_str(),
+                    description.cls.c_str());
     }
-    if (children != nullptr)
-        XFree(children);
     return 0;
 }
 

@@ -5,6 +5,7 @@ once it accepts connections) and kills it on exit, so every test stands on its o
 helper comes from XPROBE_EXE; xdotool sends real input through XTEST.
 """
 
+import collections
 import os
 import shutil
 import subprocess
@@ -16,6 +17,11 @@ import splashrun
 from splashrun import Picture
 
 START_TIMEOUT_S = 15.0
+
+# A child of the root as xprobe describes it: the type is _NET_WM_WINDOW_TYPE's last part in
+# lower case ("splash"), instance and cls the two parts of WM_CLASS; "-" for what is not set.
+XWindow = collections.namedtuple(
+    "XWindow", "id x y width height override viewable type instance cls")
 
 
 def require(*tools):
@@ -110,16 +116,20 @@ class XServer:
             raise AssertionError(f"xprobe {' '.join(map(str, args))}: {r.stderr}")
         return r.stdout
 
-    def windows(self):
-        """The mapped top-level windows: (id, x, y, width, height, override_redirect, class)."""
+    def windows(self, unmapped=False):
+        """The viewable top-level windows as XWindows, bottom first; with unmapped, every one."""
         out = []
         for line in self.probe("windows").splitlines():
-            wid, x, y, w, h, override, cls = line.split()
-            out.append((int(wid, 16), int(x), int(y), int(w), int(h), override == "1", cls))
+            wid, x, y, w, h, override, viewable, kind, instance, cls = line.split(maxsplit=9)
+            window = XWindow(int(wid, 16), int(x), int(y), int(w), int(h), override == "1",
+                             viewable == "1", kind, instance, cls)
+            if unmapped or window.viewable:
+                out.append(window)
         return out
 
     def splash_windows(self):
-        return [w for w in self.windows() if w[6] == "SplashWnd"]
+        """The viewable windows typed splash."""
+        return [w for w in self.windows() if w.type == "splash"]
 
     def focus(self):
         return int(self.probe("focus").strip(), 16)

@@ -71,8 +71,7 @@ TEST_F(Windows, VisiblePopupIsShownActivatedAndFocusedInsideCreation)
     EXPECT_EQ(GetForegroundWindow(), hwnd);
     EXPECT_EQ(GetFocus(), hwnd);
     EXPECT_TRUE(IsWindowVisible(hwnd));
-    EXPECT_EQ(GetWindowLongW(hwnd, GWL_STYLE) & static_cast<LONG>(WS_VISIBLE),
-              static_cast<LONG>(WS_VISIBLE));
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE, WS_VISIBLE);
 
     auto shown = posixtest::GetDisplayedWindow(hwnd);
     EXPECT_TRUE(shown.shown);
@@ -283,7 +282,7 @@ TEST_F(Windows, TopMostStaysInFrontWithoutMovingOrActivating)
     for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(SetWindowPos(splash, HWND_TOPMOST, 0, 0, 0, 0,
                                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE));
-    EXPECT_TRUE(GetWindowLongW(splash, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(GetWindowLongPtrW(splash, GWL_EXSTYLE) & WS_EX_TOPMOST);
     RECT r{};
     GetWindowRect(splash, &r);
     EXPECT_EQ(r.left, 10);
@@ -300,7 +299,7 @@ TEST_F(Windows, TopMostStaysInFrontWithoutMovingOrActivating)
 
     EXPECT_TRUE(
         SetWindowPos(splash, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE));
-    EXPECT_FALSE(GetWindowLongW(splash, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_FALSE(GetWindowLongPtrW(splash, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_FALSE(posixtest::GetDisplayedWindow(splash).topMost);
 }
 

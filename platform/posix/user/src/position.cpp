@@ -82,7 +82,8 @@ void SyncDisplay(HWND hwnd)
     if (w == nullptr || w->parent != nullptr)
         return;
     if (OnScreen(*w))
-        display::Current().ShowWindow(hwnd, ScreenRect(*w), (w->exStyle & WS_EX_TOPMOST) != 0);
+        display::Current().ShowWindow(hwnd, ScreenRect(*w),
+                                      display::WindowTraits{w->cls->name, w->style, w->exStyle});
     else
         RemoveFromDisplay(hwnd);
 }

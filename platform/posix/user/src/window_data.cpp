@@ -109,19 +109,6 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
     return old;
 }
 
-LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex)
-{
-    Window* w = FindOrFail(hWnd);
-    if (w != nullptr && nIndex >= 0)
-    {
-        if (ExtraRange(*w, nIndex, sizeof(LONG)))
-            return ReadExtra<LONG>(*w, nIndex);
-        SetLastError(kErrorInvalidIndex);
-        return 0;
-    }
-    return static_cast<LONG>(GetWindowLongPtrW(hWnd, nIndex));
-}
-
 BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString)
 {
     if (FindOrFail(hWnd) == nullptr)

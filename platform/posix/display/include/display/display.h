@@ -7,17 +7,19 @@
 // memory and start-up cost follow the windows, not the screen. Screen() gives the screen's
 // size, format and system palette; a backend that keeps a whole-screen image (headless)
 // holds it in Screen().bits, which the screen DC draws into, else those bits are empty.
-// user32 tells the backend where its top-level windows are and gets input back as
-// InputEvents.
+// user32 tells the backend where its top-level windows are and what they are (WindowTraits),
+// and gets input back as InputEvents.
 #pragma once
 
 #include "windef.h"
+#include "winuser.h"
 
 #include "common/pixel_bytes.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace posix::display
@@ -57,6 +59,17 @@ struct InputEvent
 
 using InputSink = std::function<void(const InputEvent&)>;
 
+// What user32 knows of a top-level window that a window system may be told: the name of its
+// class as the program registered it, and its styles. The name is valid for the call only.
+struct WindowTraits
+{
+    std::u16string_view className;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+
+    bool TopMost() const { return (exStyle & WS_EX_TOPMOST) != 0; }
+};
+
 class Backend
 {
 public:
@@ -72,11 +85,11 @@ public:
     // The window's pixels inside rect (window coordinates) changed.
     virtual void PresentWindow(HWND hwnd, const RECT& rect) = 0;
 
-    // A top-level window, named by its handle, at rect in screen coordinates.
-    virtual void ShowWindow(HWND hwnd, const RECT& rect, bool topMost) = 0;
+    // A top-level window, named by its handle, at rect in screen coordinates; shown again, it
+    // is raised, and takes the traits given (a top-most one stays in front of the others).
+    virtual void ShowWindow(HWND hwnd, const RECT& rect, const WindowTraits& traits) = 0;
     virtual void HideWindow(HWND hwnd) = 0;
     virtual void MoveWindow(HWND hwnd, const RECT& rect) = 0;
-    virtual void SetTopMost(HWND hwnd, bool topMost) = 0;
     // The window became the active one: it takes the keyboard focus.
     virtual void Activate(HWND) {}
 

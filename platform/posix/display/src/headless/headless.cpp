@@ -80,8 +80,10 @@ bool Resize(HeadlessBackend::Shown& shown, int bitsPerPixel)
 
 } // namespace
 
-void HeadlessBackend::ShowWindow(HWND hwnd, const RECT& rect, bool topMost)
+// Nothing outside the process sees these windows: of the traits only the z-order matters.
+void HeadlessBackend::ShowWindow(HWND hwnd, const RECT& rect, const WindowTraits& traits)
 {
+    const bool topMost = traits.TopMost();
     Shown* shown = FindShown(hwnd);
     if (shown == nullptr)
     {
@@ -207,15 +209,6 @@ void HeadlessBackend::MoveWindow(HWND hwnd, const RECT& rect)
     Present(old);
     if (kept)
         PresentWindow(hwnd, RECT{0, 0, shown->pixels.width, shown->pixels.height});
-}
-
-void HeadlessBackend::SetTopMost(HWND hwnd, bool topMost)
-{
-    Shown* shown = FindShown(hwnd);
-    if (shown == nullptr)
-        return;
-    shown->topMost = topMost;
-    Raise(static_cast<std::size_t>(shown - shown_.data()));
 }
 
 void HeadlessBackend::Present(const RECT&)

@@ -35,10 +35,9 @@ public:
     Framebuffer& Screen() override { return screen_; }
     Framebuffer* WindowPixels(HWND hwnd, RECT* screenRect) override;
     void PresentWindow(HWND hwnd, const RECT& rect) override;
-    void ShowWindow(HWND hwnd, const RECT& rect, bool topMost) override;
+    void ShowWindow(HWND hwnd, const RECT& rect, const WindowTraits& traits) override;
     void HideWindow(HWND hwnd) override;
     void MoveWindow(HWND hwnd, const RECT& rect) override;
-    void SetTopMost(HWND hwnd, bool topMost) override;
     void Present(const RECT& rect) override;
     int EventFd() const override { return eventFd_; }
     void ReadEvents(const InputSink& sink) override;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -90,10 +91,9 @@ public:
     Framebuffer& Screen() override { return state_.screenInfo; }
     Framebuffer* WindowPixels(HWND hwnd, RECT* screenRect) override;
     void PresentWindow(HWND hwnd, const RECT& rect) override;
-    void ShowWindow(HWND hwnd, const RECT& rect, bool topMost) override;
+    void ShowWindow(HWND hwnd, const RECT& rect, const WindowTraits& traits) override;
     void HideWindow(HWND hwnd) override;
     void MoveWindow(HWND hwnd, const RECT& rect) override;
-    void SetTopMost(HWND hwnd, bool topMost) override;
     void Activate(HWND hwnd) override;
     void Present(const RECT&) override {}
     int EventFd() const override { return state_.lost ? -1 : ConnectionNumber(state_.display); }
@@ -174,9 +174,9 @@ Framebuffer* X11Backend::WindowPixels(HWND hwnd, RECT* screenRect)
 void X11Backend::SetProperties(const X11Window& window)
 {
     ::Display* d = state_.display;
-    static char s_name[] = "splashwnd";
-    static char s_class[] = "SplashWnd";
-    XClassHint hint{s_name, s_class};
+    // Xlib takes the strings as modifiable; it only reads them.
+    XClassHint hint{const_cast<char*>(state_.instanceName.c_str()),
+                    const_cast<char*>(window.classHint.c_str())};
     XSetClassHint(d, window.xid, &hint);
 
     // _NET_WM_PID needs the machine it counts on.
@@ -194,15 +194,40 @@ void X11Backend::SetProperties(const X11Window& window)
     const long pid = static_cast<long>(getpid());
     XChangeProperty(d, window.xid, state_.atoms.wmPid, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
-    const Atom type = state_.atoms.wmWindowTypeSplash;
+    const Atom type = window.type == WindowType::Splash ? state_.atoms.wmWindowTypeSplash
+                                                        : state_.atoms.wmWindowTypeNormal;
     XChangeProperty(d, window.xid, state_.atoms.wmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
     // Nothing manages an override-redirect window; these tell pagers and compositors what
     // it is all the same.
-    std::array<Atom, 3> states{state_.atoms.wmStateSkipTaskbar, state_.atoms.wmStateSkipPager,
-                               state_.atoms.wmStateAbove};
+    std::array<Atom, 3> states{};
+    int count = 0;
+    if (window.skipsTaskbar)
+    {
+        states[count++] = state_.atoms.wmStateSkipTaskbar;
+        states[count++] = state_.atoms.wmStateSkipPager;
+    }
+    if (window.topMost)
+        states[count++] = state_.atoms.wmStateAbove;
     XChangeProperty(d, window.xid, state_.atoms.wmState, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(states.data()), window.topMost ? 3 : 2);
+                    reinterpret_cast<const unsigned char*>(states.data()), count);
+}
+
+// What the window system is told of the window; true when that changed.
+bool Describe(X11Window& window, const WindowTraits& traits)
+{
+    std::string classHint = ClassHintOf(traits.className);
+    const WindowType type = TypeOf(traits);
+    const bool skipsTaskbar = SkipsTaskbar(traits);
+    const bool topMost = traits.TopMost();
+    if (classHint == window.classHint && type == window.type &&
+        skipsTaskbar == window.skipsTaskbar && topMost == window.topMost)
+        return false;
+    window.classHint = std::move(classHint);
+    window.type = type;
+    window.skipsTaskbar = skipsTaskbar;
+    window.topMost = topMost;
+    return true;
 }
 
 void X11Backend::Map(X11Window& window)
@@ -397,7 +422,7 @@ void X11Backend::PresentWindow(HWND hwnd, const RECT& rect)
     Put(*window, rect, window->xid);
 }
 
-void X11Backend::ShowWindow(HWND hwnd, const RECT& rect, bool topMost)
+void X11Backend::ShowWindow(HWND hwnd, const RECT& rect, const WindowTraits& traits)
 {
     X11Window* window = Find(hwnd);
     if (window == nullptr)
@@ -405,22 +430,21 @@ void X11Backend::ShowWindow(HWND hwnd, const RECT& rect, bool topMost)
         X11Window added;
         added.hwnd = hwnd;
         added.rect = rect;
-        added.topMost = topMost;
-        auto pos = topMost ? state_.windows.begin()
-                           : std::find_if(state_.windows.begin(), state_.windows.end(),
-                                          [](const X11Window& w) { return !w.topMost; });
+        Describe(added, traits);
+        auto pos = added.topMost ? state_.windows.begin()
+                                 : std::find_if(state_.windows.begin(), state_.windows.end(),
+                                                [](const X11Window& w) { return !w.topMost; });
         window = &*state_.windows.insert(pos, std::move(added));
         Sized(*window);
         return;
     }
-    const bool topMostChanged = window->topMost != topMost;
-    window->topMost = topMost;
+    const bool changed = Describe(*window, traits);
     // A plain comparison: the display sits below user32, which has EqualRect.
     if (std::memcmp(&window->rect, &rect, sizeof rect) != 0)
         MoveWindow(hwnd, rect);
     if (window->xid != 0 && !state_.lost)
     {
-        if (topMostChanged)
+        if (changed)
             SetProperties(*window);
         XRaiseWindow(state_.display, window->xid);
         RaiseTopMost();
@@ -454,25 +478,6 @@ void X11Backend::MoveWindow(HWND hwnd, const RECT& rect)
         XMoveResizeWindow(state_.display, window->xid, rect.left, rect.top,
                           static_cast<unsigned>(window->pixels.width),
                           static_cast<unsigned>(window->pixels.height));
-}
-
-void X11Backend::SetTopMost(HWND hwnd, bool topMost)
-{
-    X11Window* window = Find(hwnd);
-    if (window == nullptr || window->topMost == topMost)
-        return;
-    window->topMost = topMost;
-    X11Window moved = std::move(*window);
-    state_.windows.erase(state_.windows.begin() + (window - state_.windows.data()));
-    auto pos = topMost ? state_.windows.begin()
-                       : std::find_if(state_.windows.begin(), state_.windows.end(),
-                                      [](const X11Window& w) { return !w.topMost; });
-    X11Window& placed = *state_.windows.insert(pos, std::move(moved));
-    if (placed.xid != 0 && !state_.lost)
-    {
-        SetProperties(placed);
-        RaiseTopMost();
-    }
 }
 
 void X11Backend::Activate(HWND hwnd)
@@ -612,6 +617,7 @@ std::unique_ptr<Backend> CreateX11(bool& noDisplay)
     }
     X11State state;
     state.display = display;
+    state.instanceName = program_invocation_short_name;
     state.screen = DefaultScreen(display);
     state.root = RootWindow(display, state.screen);
     state.visual = DefaultVisual(display, state.screen);

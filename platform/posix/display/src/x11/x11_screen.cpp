@@ -117,10 +117,11 @@ bool ReadAtoms(X11State& state)
     xcb_connection_t* c = XGetXCBConnection(state.display);
     // Whether RandR is there comes back with the atoms.
     xcb_prefetch_extension_data(c, &xcb_randr_id);
-    constexpr std::array<const char*, 9> kNames{
-        "_NET_WORKAREA",       "_NET_CURRENT_DESKTOP",       "_NET_WM_PID",
-        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_STATE",
-        "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    constexpr std::array<const char*, 10> kNames{
+        "_NET_WORKAREA",           "_NET_CURRENT_DESKTOP",       "_NET_WM_PID",
+        "_NET_WM_WINDOW_TYPE",     "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_SPLASH",
+        "_NET_WM_STATE",           "_NET_WM_STATE_ABOVE",        "_NET_WM_STATE_SKIP_TASKBAR",
+        "_NET_WM_STATE_SKIP_PAGER"};
     std::array<xcb_intern_atom_cookie_t, kNames.size()> cookies{};
     for (std::size_t i = 0; i < kNames.size(); ++i)
         cookies[i] =
@@ -139,7 +140,7 @@ bool ReadAtoms(X11State& state)
         return false;
     Atoms& atoms = state.atoms;
     atoms = {values[0], values[1], values[2], values[3], values[4],
-             values[5], values[6], values[7], values[8]};
+             values[5], values[6], values[7], values[8], values[9]};
     return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "display/display.h"
+#include "display/window_type.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -37,6 +38,10 @@ struct X11Window
     HWND hwnd = nullptr;
     RECT rect{};
     bool topMost = false;
+    // What the window system is told of it (SetProperties).
+    std::string classHint;
+    WindowType type = WindowType::Normal;
+    bool skipsTaskbar = false;
     ::Window xid = 0;
     bool focusWanted = false;
     Framebuffer pixels; // GDI draws here
@@ -57,6 +62,7 @@ struct Atoms
     Atom currentDesktop = 0;
     Atom wmPid = 0;
     Atom wmWindowType = 0;
+    Atom wmWindowTypeNormal = 0;
     Atom wmWindowTypeSplash = 0;
     Atom wmState = 0;
     Atom wmStateAbove = 0;
@@ -73,7 +79,8 @@ struct X11State
     Colormap colormap = 0;
     PixelFormat format;
     Atoms atoms;
-    bool shmQueried = false; // asked on the first transfer after the map, not before it
+    std::string instanceName; // WM_CLASS's first part: the program's name
+    bool shmQueried = false;  // asked on the first transfer after the map, not before it
     bool shmAvailable = false;
     int shmOpcode = -1;
     bool shmFailed = false; // an attach was refused: every window goes back to XPutImage
