@@ -192,7 +192,7 @@ campaign_one() {
     local inputs bytes
     inputs=$(find build/fuzz/corpus/"$target" -type f | wc -l)
     bytes=$(find build/fuzz/corpus/"$target" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
-    printf '%-14s %4s %9s %9s %12s %9s %8s %8s %11s %9s\n' "$target" "$cpu" "$seconds" \
+    printf '%-14s %4s %9s %9s %12s %9s %10s %8s %11s %9s\n' "$target" "$cpu" "$seconds" \
         "$cpu_seconds" "$runs" "$((runs / seconds))" \
         "$([ "$cpu_seconds" -gt 0 ] && echo $((runs / cpu_seconds)) || echo -)" \
         "$inputs" "$bytes" "$findings" >"$out/$target.figures"
@@ -230,7 +230,7 @@ if [ "$mode" = campaign ]; then
     {
         echo "ended $(date -u '+%F %T') UTC, load average $(cut -d' ' -f1-3 /proc/loadavg)"
         echo
-        printf '%-14s %4s %9s %9s %12s %9s %8s %8s %11s %9s\n' target cpu seconds cpu-s runs \
+        printf '%-14s %4s %9s %9s %12s %9s %10s %8s %11s %9s\n' target cpu seconds cpu-s runs \
             runs/s runs/cpu-s found found-B findings
         for target in "${targets[@]}"; do
             cat "$out/$target.figures"
