@@ -1,8 +1,9 @@
 // Byte buffers for pixels that are zero when made without being written: fresh pages from the
 // system are zero already, so a picture-sized surface costs no clearing pass of its own. The
 // first touch of fresh memory, one page fault per 4 KiB, is most of what such a buffer costs;
-// so large ones start on a 2 MiB boundary, ask for transparent huge pages and are mapped in
-// whole at once (a surface that large is there to be drawn over): a few faults in one call.
+// so large ones start on a 2 MiB boundary and ask for transparent huge pages, and one about to
+// be written whole (a surface that large is there to be drawn over) can be mapped in at once: a
+// few faults in one call.
 #pragma once
 
 #include <cstddef>
@@ -69,6 +70,9 @@ inline void FreeZeroed(void* p, std::size_t bytes) noexcept
         munmap(p, bytes);
 }
 
+// Pages of a large buffer come on first touch: a global block is often written only in part
+// (a BMP writer's room for run-length data twice the picture's size), and pages never touched
+// then cost nothing; those touched come as huge pages, a fault per 2 MiB.
 template <typename T> struct ZeroedAllocator
 {
     using value_type = T;
@@ -76,7 +80,7 @@ template <typename T> struct ZeroedAllocator
     ZeroedAllocator() = default;
     template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T))); }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T), false)); }
     void deallocate(T* p, std::size_t n) noexcept { FreeZeroed(p, n * sizeof(T)); }
 
     // Default-initialised, so left as the allocation made it: zero. (A buffer that shrinks and
