@@ -62,16 +62,19 @@ void RegisterMemcpy(const std::string& group, std::size_t nBytes)
              });
 }
 
-// Fresh pages, mapped for one call and given back after it.
+// Fresh pages, mapped for one call and given back after it; with bHugePages as the library's
+// global blocks take them (transparent huge pages asked for, a fault per 2 MiB where given).
 class FreshBlock
 {
 public:
-    explicit FreshBlock(std::size_t nBytes)
+    explicit FreshBlock(std::size_t nBytes, bool bHugePages = false)
         : m_nBytes(nBytes), m_pData(::mmap(nullptr, nBytes, PROT_READ | PROT_WRITE,
                                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
     {
         if (m_pData == MAP_FAILED)
             throw std::runtime_error("no memory for a fresh block");
+        if (bHugePages)
+            ::madvise(m_pData, nBytes, MADV_HUGEPAGE);
     }
     ~FreshBlock() { ::munmap(m_pData, m_nBytes); }
     FreshBlock(const FreshBlock&) = delete;
@@ -238,6 +241,23 @@ HBITMAP ReadPicture(const Bytes& data, BITMAPINFO& bmi, RGBQUAD* pColors, CPalet
     return hBitmap;
 }
 
+// What a writer that builds its file in a new block must write, with plain copies: the file's
+// bytes into a block mapped for the call, then the block into the file (a buffer made once).
+void RegisterFreshBlockBaseline(const std::string& group, const Bytes& written)
+{
+    auto pSource = std::make_shared<Bytes>(written);
+    auto pTarget = std::make_shared<Bytes>(written.size());
+    Register(group, "fresh_block", written.size(),
+             [pSource, pTarget]
+             {
+                 const FreshBlock block(pSource->size(), true);
+                 std::memcpy(block.Data(), pSource->data(), pSource->size());
+                 std::memcpy(pTarget->data(), block.Data(), pSource->size());
+                 benchmark::DoNotOptimize(pTarget->data());
+                 benchmark::ClobberMemory();
+             });
+}
+
 // Saves the picture of data, read at a display of nDisplayBits, with bCompress; the display is
 // switched for the case's run only, as run-length writing needs the picture's depth.
 void RegisterWrite(const std::string& group, const Bytes& data, int nDisplayBits, BOOL bCompress)
@@ -295,6 +315,7 @@ void RegisterWrite(const std::string& group, const Bytes& data, int nDisplayBits
     RegisterMemcpy(group, bCompress ? bench::PixelBytes(header.biWidth, std::abs(header.biHeight),
                                                         header.biBitCount)
                                     : pState->nWritten);
+    RegisterFreshBlockBaseline(group, pState->file.m_data);
 }
 
 void RegisterRle16(const std::string& group, int side)

@@ -23,7 +23,7 @@ IMAGE_TARGETS = {
     "read_rle16": {"memcpy": 0.2},
     "convert_bits8": {"memcpy": 0.2},
 }
-BASELINES = ("memcpy", "fresh_buffers", "stb_image", "source_rows")
+BASELINES = ("memcpy", "fresh_buffers", "fresh_block", "stb_image", "source_rows")
 
 
 def verdict(ratio, target, higher_is_better=True):

@@ -2,8 +2,9 @@
 // depth, the file's bit count, run-length compression (the top bit) and the size, the rest are
 // the pixels.
 // What the writer saves the reader reads, with the same pixels where the file keeps every
-// colour, and where it does not, a second round trip changes nothing more. The writer may
-// refuse only a top-down picture that it was allowed to compress.
+// colour, and where it does not and the third byte asks, a second round trip changes nothing
+// more (the second trip takes the paths of the first again, so it is not made every time). The
+// writer may refuse only a top-down picture that it was allowed to compress.
 #include "dibapi.h"
 #include "fuzz_support.h"
 #include "memory_file.h"
@@ -18,9 +19,10 @@ using namespace fuzzing;
 // A 4-bit display is the one on which the writer makes RLE4 data.
 constexpr int kDisplayDepths[] = {4, 8, 16, 24, 32};
 constexpr WORD kBitCounts[] = {1, 4, 8, 16, 24, 32};
-// Rows wide enough for the longest run a file holds (255 pixels), few enough to stay quick.
+// Rows wide enough for the longest run a file holds (255 pixels); a few of them, enough for
+// the ends of line and the order of the rows: a picture is at most 1024 pixels.
 constexpr int kMaxWidth = 256;
-constexpr int kMaxHeight = 8;
+constexpr int kMaxHeight = 4;
 
 // The file's bytes, or empty when the writer refused.
 std::vector<BYTE> Write(HBITMAP hBitmap, WORD bitCount, BOOL bCompress, int width, int height)
@@ -40,7 +42,8 @@ struct Back
     std::vector<DWORD> pixels;
 };
 
-Back Read(const std::vector<BYTE>& bytes)
+// The bitmap the file holds, and its pixels when asked for.
+Back Read(const std::vector<BYTE>& bytes, bool bPixels)
 {
     imagetest::CMemoryFile file(bytes);
     BITMAPINFO bmi{};
@@ -50,7 +53,8 @@ Back Read(const std::vector<BYTE>& bytes)
     back.hBitmap = ReadBmpFile(nullptr, &file, &bmi, colors, &message, TRUE);
     if (!back.hBitmap)
         Fail("the reader refused what the writer wrote");
-    back.pixels = ReadPixels(back.hBitmap);
+    if (bPixels)
+        back.pixels = ReadPixels(back.hBitmap);
     return back;
 }
 
@@ -76,10 +80,11 @@ HBITMAP MakeBitmap(CInput& input, int width, int height)
 }
 
 void RoundTrip(CInput& input, int displayDepth, WORD bitCount, BOOL bCompress, int width,
-               int fileHeight)
+               int fileHeight, bool bTwice)
 {
     const HBITMAP hSource = MakeBitmap(input, width, std::abs(fileHeight));
-    const std::vector<DWORD> source = ReadPixels(hSource);
+    const bool bExact = bitCount >= 24 && displayDepth >= 24;
+    const std::vector<DWORD> source = bExact ? ReadPixels(hSource) : std::vector<DWORD>();
     const std::vector<BYTE> file = Write(hSource, bitCount, bCompress, width, fileHeight);
     ::DeleteObject(hSource);
     if (file.empty())
@@ -88,12 +93,13 @@ void RoundTrip(CInput& input, int displayDepth, WORD bitCount, BOOL bCompress, i
         Check(bCompress && fileHeight < 0, "the writer refused a plain bitmap");
         return;
     }
-    const Back first = Read(file);
-    if (bitCount >= 24 && displayDepth >= 24)
+    const Back first = Read(file, bExact || bTwice);
+    if (bExact)
         Check(first.pixels == source, "the pixels changed on the way through the file");
-    else
+    else if (bTwice)
     {
-        const Back second = Read(Write(first.hBitmap, bitCount, bCompress, width, fileHeight));
+        const Back second =
+            Read(Write(first.hBitmap, bitCount, bCompress, width, fileHeight), true);
         Check(second.pixels == first.pixels, "a second round trip changed the pixels");
         ::DeleteObject(second.hBitmap);
     }
@@ -113,10 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t tall = input.Byte();
     const int height = (tall & 0x7F) % kMaxHeight + 1;
     const int fileHeight = tall & 0x80 ? -height : height;
+    const bool bTwice = (tall & 0x40) != 0;
     UseDisplay(displayDepth);
 
     const Live before = LiveNow();
-    RoundTrip(input, displayDepth, bitCount, bCompress, width, fileHeight);
+    RoundTrip(input, displayDepth, bitCount, bCompress, width, fileHeight, bTwice);
     Check(LiveNow() == before, "the round trip left an object alive");
     EndInput();
     return 0;

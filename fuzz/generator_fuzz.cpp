@@ -3,7 +3,8 @@
 // and is expanded to the real bytes: rows of millions of runs, deltas to the far edge and
 // headers of 2^31 pixels are tried, not only what fits in a few KB. The first byte chooses the
 // form: an RLE8 or RLE4 BMP file for ReadBmpFile, the same bits for CreateDIBitmap directly,
-// or a 16-colour run-length file for ReadRle16File.
+// or a 16-colour run-length file for ReadRle16File; and with its top bit the size: up to 24 MB,
+// or else up to 64 KB, so that most inputs stay quick.
 #include "dibapi.h"
 #include "fuzz_support.h"
 #include "memory_file.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 
 namespace
 {
@@ -20,6 +22,12 @@ using namespace fuzzing;
 // The expanded stream's size: room for 12 Mi two-byte runs, enough to carry a row's column
 // past 2^31 with runs of 171 pixels or more.
 constexpr std::size_t kMaxExpanded = std::size_t{24} << 20;
+// The expansion of an input without the size bit: rows of tens of thousands of runs.
+constexpr std::size_t kModerateExpanded = std::size_t{64} << 10;
+// Room in front of the stream for the file's headers and colour table, and behind it for the
+// end of bitmap.
+constexpr std::size_t kHeaderRoom = 14 + sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
+constexpr std::size_t kTailRoom = 2;
 
 enum class Form
 {
@@ -38,6 +46,7 @@ struct Mode
     bool noEnd;       // no end of bitmap after the records
     bool zeroSize;    // biSizeImage 0 rather than the stream's size
     bool smallScreen; // an 8-bit display rather than a 32-bit one
+    bool large;       // up to kMaxExpanded bytes rather than kModerateExpanded
 };
 
 Mode ModeOf(std::uint8_t b)
@@ -47,7 +56,8 @@ Mode ModeOf(std::uint8_t b)
             (b & 8) != 0,
             (b & 16) != 0,
             (b & 32) != 0,
-            (b & 64) != 0};
+            (b & 64) != 0,
+            (b & 128) != 0};
 }
 
 // A count or a dimension. Most bytes are their own small value; four mark a larger one: a power
@@ -74,11 +84,30 @@ std::uint32_t SizeFrom(CInput& input)
     }
 }
 
-// The expanded bytes, never more than kMaxExpanded.
+// A block for the expanded bytes, made once and kept: a fresh zeroed block of up to 24 MB for
+// every input would cost more than most inputs' own work. Block 1 holds a 16-colour file's row
+// record while block 0 holds the file.
+std::span<BYTE> Block(std::size_t which)
+{
+    static std::vector<BYTE> s_blocks[2];
+    std::vector<BYTE>& block = s_blocks[which];
+    if (block.empty())
+        block.resize(kHeaderRoom + kMaxExpanded + kTailRoom);
+    return block;
+}
+
+// The expanded bytes in a block, after room kept in front for a header, never more than the
+// limit.
 class CStream
 {
 public:
-    std::size_t Room() const { return kMaxExpanded - m_bytes.size(); }
+    CStream(std::span<BYTE> block, std::size_t front, std::size_t limit)
+        : m_block(block), m_front(front), m_limit(std::min(limit, kMaxExpanded))
+    {
+    }
+
+    std::size_t Room() const { return m_limit - m_size; }
+    std::size_t Size() const { return m_size; }
 
     // The record's bytes repeat times, or as many whole times as there is room for; the copy
     // doubles, so that millions of records take a few block copies.
@@ -91,16 +120,15 @@ public:
             record.size();
         if (total == 0)
             return;
-        const std::size_t start = m_bytes.size();
-        m_bytes.resize(start + total);
-        BYTE* const first = m_bytes.data() + start;
-        std::memcpy(first, record.data(), record.size());
+        BYTE* const first = m_block.data() + m_front + m_size;
+        std::memmove(first, record.data(), record.size());
         for (std::size_t filled = record.size(); filled < total;)
         {
             const std::size_t count = std::min(filled, total - filled);
             std::memcpy(first + filled, first, count);
             filled += count;
         }
+        m_size += total;
     }
     void Add(std::span<const BYTE> bytes) { Repeat(bytes, 1); }
     void AddDword(std::uint32_t value)
@@ -109,11 +137,48 @@ public:
                               static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
         Add(bytes);
     }
+    // Past the limit: the end of bitmap after a stream that filled it.
+    void AddTail(std::span<const BYTE> bytes)
+    {
+        std::memcpy(m_block.data() + m_front + m_size, bytes.data(), bytes.size());
+        m_size += bytes.size();
+    }
 
-    std::vector<BYTE>& Bytes() { return m_bytes; }
+    // The room in front, for the header, and the stream after it.
+    std::span<BYTE> Front() { return m_block.first(m_front); }
+    std::span<const BYTE> Bytes() const { return m_block.subspan(m_front, m_size); }
+    std::span<const BYTE> Whole() const { return m_block.first(m_front + m_size); }
+    void Clear() { m_size = 0; }
 
 private:
-    std::vector<BYTE> m_bytes;
+    std::span<BYTE> m_block;
+    std::size_t m_front;
+    std::size_t m_limit;
+    std::size_t m_size = 0;
+};
+
+// A file read from bytes kept elsewhere, as the readers see a file on disk.
+class CViewFile : public CFile
+{
+public:
+    explicit CViewFile(std::span<const BYTE> bytes) : m_bytes(bytes) {}
+
+    UINT Read(void* lpBuf, UINT nCount) override
+    {
+        const std::size_t count = std::min<std::size_t>(nCount, m_bytes.size() - m_nPosition);
+        if (count != 0)
+            std::memcpy(lpBuf, m_bytes.data() + m_nPosition, count);
+        m_nPosition += count;
+        return static_cast<UINT>(count);
+    }
+    void Write(const void*, UINT) override { Fail("a reader wrote to its file"); }
+    ULONGLONG GetLength() const override { return m_bytes.size(); }
+    ULONGLONG GetPosition() const override { return m_nPosition; }
+    void Close() override {}
+
+private:
+    std::span<const BYTE> m_bytes;
+    std::size_t m_nPosition = 0;
 };
 
 std::vector<BYTE> Copy(std::span<const std::uint8_t> bytes)
@@ -123,9 +188,8 @@ std::vector<BYTE> Copy(std::span<const std::uint8_t> bytes)
 
 // RLE8 or RLE4 records until the input ends: encoded runs, ends of line, deltas, absolute
 // runs, ends of bitmap and raw bytes.
-std::vector<BYTE> RunLengthStream(CInput& input, bool fourBits, bool noEnd)
+void RunLengthStream(CInput& input, bool fourBits, bool noEnd, CStream& stream)
 {
-    CStream stream;
     while (stream.Room() > 0 && !input.Empty())
     {
         const std::uint8_t op = input.Byte();
@@ -163,11 +227,9 @@ std::vector<BYTE> RunLengthStream(CInput& input, bool fourBits, bool noEnd)
     }
     if (!noEnd)
     {
-        std::vector<BYTE>& bytes = stream.Bytes();
         const BYTE end[] = {0, 1};
-        bytes.insert(bytes.end(), std::begin(end), std::end(end));
+        stream.AddTail(end);
     }
-    return std::move(stream.Bytes());
 }
 
 BITMAPINFOHEADER HeaderOf(const Mode& mode, bool fourBits, LONG width, LONG height,
@@ -196,12 +258,6 @@ std::vector<RGBQUAD> ColorsFor(DWORD count)
     return colors;
 }
 
-void Append(std::vector<BYTE>& out, const void* data, std::size_t size)
-{
-    const auto* bytes = static_cast<const BYTE*>(data);
-    out.insert(out.end(), bytes, bytes + size);
-}
-
 void CheckBitmap(HBITMAP hBitmap, LONG width, LONG height)
 {
     const std::vector<DWORD> pixels = ReadPixels(hBitmap);
@@ -211,44 +267,55 @@ void CheckBitmap(HBITMAP hBitmap, LONG width, LONG height)
     ::DeleteObject(hBitmap);
 }
 
-void ReadBmp(const Mode& mode, bool fourBits, LONG width, LONG height, std::uint8_t colorByte,
-             const std::vector<BYTE>& stream)
+void ReadBmp(CInput& input, const Mode& mode, bool fourBits, LONG width, LONG height)
 {
+    const std::uint8_t colorByte = input.Byte();
     const DWORD colors = fourBits ? colorByte % 17 : colorByte;
     const DWORD tableSize = colors ? colors : (fourBits ? 16 : 256);
-    const BITMAPINFOHEADER header = HeaderOf(mode, fourBits, width, height, stream.size(), colors);
-    const std::vector<RGBQUAD> table = ColorsFor(tableSize);
-    const DWORD offBits = 14 + sizeof header + tableSize * sizeof(RGBQUAD);
-    std::vector<BYTE> file = {'B', 'M'};
-    const DWORD fileSize = static_cast<DWORD>(offBits + stream.size());
-    Append(file, &fileSize, 4);
-    file.resize(file.size() + 4);
-    Append(file, &offBits, 4);
-    Append(file, &header, sizeof header);
-    Append(file, table.data(), table.size() * sizeof(RGBQUAD));
-    Append(file, stream.data(), stream.size());
+    const DWORD offBits = 14 + sizeof(BITMAPINFOHEADER) + tableSize * sizeof(RGBQUAD);
+    CStream stream(Block(0), offBits, mode.large ? kMaxExpanded : kModerateExpanded);
+    RunLengthStream(input, fourBits, mode.noEnd, stream);
 
-    imagetest::CMemoryFile memory(std::move(file));
+    const BITMAPINFOHEADER header = HeaderOf(mode, fourBits, width, height, stream.Size(), colors);
+    const std::vector<RGBQUAD> table = ColorsFor(tableSize);
+    const DWORD fileSize = static_cast<DWORD>(offBits + stream.Size());
+    const DWORD reserved = 0;
+    BYTE* at = stream.Front().data();
+    const auto put = [&](const void* data, std::size_t size)
+    {
+        std::memcpy(at, data, size);
+        at += size;
+    };
+    put("BM", 2);
+    put(&fileSize, 4);
+    put(&reserved, 4);
+    put(&offBits, 4);
+    put(&header, sizeof header);
+    put(table.data(), table.size() * sizeof(RGBQUAD));
+
+    CViewFile file(stream.Whole());
     BITMAPINFO bmi{};
     RGBQUAD readColors[256]{};
     CString message;
-    if (const HBITMAP hBitmap = ReadBmpFile(nullptr, &memory, &bmi, readColors, &message, TRUE))
+    if (const HBITMAP hBitmap = ReadBmpFile(nullptr, &file, &bmi, readColors, &message, TRUE))
         CheckBitmap(hBitmap, bmi.bmiHeader.biWidth, bmi.bmiHeader.biHeight);
     else
         Check(!message.IsEmpty(), "a refused file gave no message");
 }
 
-void CreateDirect(const Mode& mode, LONG width, LONG height, const std::vector<BYTE>& stream)
+void CreateDirect(CInput& input, const Mode& mode, LONG width, LONG height)
 {
+    CStream stream(Block(0), 0, mode.large ? kMaxExpanded : kModerateExpanded);
+    RunLengthStream(input, mode.fourBits, mode.noEnd, stream);
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
-    const BITMAPINFOHEADER header = HeaderOf(mode, mode.fourBits, width, height, stream.size(), 0);
+    const BITMAPINFOHEADER header = HeaderOf(mode, mode.fourBits, width, height, stream.Size(), 0);
     std::memcpy(info.data(), &header, sizeof header);
     const std::vector<RGBQUAD> table = ColorsFor(256);
     std::memcpy(info.data() + sizeof header, table.data(), table.size() * sizeof(RGBQUAD));
     const BYTE none = 0;
     const HDC hDC = ::GetDC(nullptr);
     const HBITMAP hBitmap =
-        ::CreateDIBitmap(hDC, &header, CBM_INIT, stream.empty() ? &none : stream.data(),
+        ::CreateDIBitmap(hDC, &header, CBM_INIT, stream.Size() == 0 ? &none : stream.Bytes().data(),
                          reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
     ::ReleaseDC(nullptr, hDC);
     if (hBitmap)
@@ -258,22 +325,21 @@ void CreateDirect(const Mode& mode, LONG width, LONG height, const std::vector<B
 // A 16-colour run-length file: a 12-byte header, then row records, each a 32-bit length and
 // its units (runs, literal units, ends of row). A record's length is what it holds, or one the
 // input states.
-void ReadRle16(CInput& input, LONG width, LONG height)
+void ReadRle16(CInput& input, const Mode& mode, LONG width, LONG height)
 {
-    CStream file;
+    const std::size_t limit = mode.large ? kMaxExpanded : kModerateExpanded;
+    CStream file(Block(0), 0, limit);
     file.AddDword(static_cast<DWORD>(width));
     file.AddDword(static_cast<DWORD>(height));
     file.AddDword(input.Dword());
-    CStream record;
+    // The record's length is written in front of its units when it is closed.
+    CStream record(Block(1), 4, limit);
     const auto close = [&](std::optional<std::uint32_t> length, std::uint64_t repeat)
     {
-        std::vector<BYTE> whole;
-        std::vector<BYTE>& units = record.Bytes();
-        const std::uint32_t stated = length.value_or(static_cast<std::uint32_t>(units.size()));
-        Append(whole, &stated, 4);
-        whole.insert(whole.end(), units.begin(), units.end());
-        file.Repeat(whole, std::max<std::uint64_t>(repeat, 1));
-        units.clear();
+        const std::uint32_t stated = length.value_or(static_cast<std::uint32_t>(record.Size()));
+        std::memcpy(record.Front().data(), &stated, 4);
+        file.Repeat(record.Whole(), std::max<std::uint64_t>(repeat, 1));
+        record.Clear();
     };
     while (file.Room() > 0 && !input.Empty())
     {
@@ -305,13 +371,13 @@ void ReadRle16(CInput& input, LONG width, LONG height)
         }
         record.Repeat(unit, std::max<std::uint32_t>(repeat, 1));
     }
-    if (!record.Bytes().empty())
+    if (record.Size() != 0)
         close(std::nullopt, 1);
 
-    imagetest::CMemoryFile memory(std::move(file.Bytes()));
+    CViewFile view(file.Bytes());
     BITMAPINFOHEADER header{};
     RGBQUAD colors[16]{};
-    if (const HBITMAP hBitmap = ReadRle16File(nullptr, &memory, &header, colors))
+    if (const HBITMAP hBitmap = ReadRle16File(nullptr, &view, &header, colors))
         CheckBitmap(hBitmap, header.biWidth, header.biHeight);
 }
 
@@ -331,17 +397,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case Form::Rle8File:
     case Form::Rle4File:
     {
-        const bool fourBits = mode.form == Form::Rle4File;
-        const std::uint8_t colors = input.Byte();
-        ReadBmp(mode, fourBits, width, height, colors,
-                RunLengthStream(input, fourBits, mode.noEnd));
+        ReadBmp(input, mode, mode.form == Form::Rle4File, width, height);
         break;
     }
     case Form::DirectBits:
-        CreateDirect(mode, width, height, RunLengthStream(input, mode.fourBits, mode.noEnd));
+        CreateDirect(input, mode, width, height);
         break;
     case Form::Rle16File:
-        ReadRle16(input, width, height);
+        ReadRle16(input, mode, width, height);
         break;
     }
     Check(LiveNow() == before, "a picture left an object alive");

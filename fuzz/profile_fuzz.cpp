@@ -1,7 +1,8 @@
 // GetPrivateProfileStringW and GetPrivateProfileIntW over any bytes as the settings file. The
 // first byte chooses how the rest is stored: as it is, after a UTF-8 mark, widened to UTF-16LE
-// after its mark (text the fuzzer writes as bytes), or as raw UTF-16 units after the mark; with
-// its top bit set the edge cases are asked too.
+// after its mark (text the fuzzer writes as bytes), or as raw UTF-16 units after the mark; and
+// which further questions are asked: answers cut to tiny buffers, the second section's keys,
+// the edge cases. Every lookup reads and parses the file again, so each input asks only a few.
 // Every answer fits its buffer and ends in its terminator; names it lists are looked up again.
 #include "fuzz_support.h"
 
@@ -120,29 +121,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t handles = posixtest::OpenKernelHandles();
 
     std::u16string value(260, u'\0');
-    std::u16string shortValue(16, u'\0');
     Get(u"OEM", u"SplashWnd", value, path);
-    Get(u"OEM", u"SplashWndTime", shortValue, path);
     ::GetPrivateProfileIntW(u"OEM", u"SplashWndTime", 500, path);
 
-    std::u16string list(4096, u'\0');
+    // Room for any list the file can hold: it has at most as many characters as the input bytes.
+    const std::size_t listSize = std::min<std::size_t>(size + 2, 4096);
+    std::u16string list(listSize, u'\0');
     const DWORD sectionChars = Get(nullptr, nullptr, list, path);
     const std::vector<std::u16string> sections = ListOf(list, sectionChars);
-    for (std::size_t i = 0; i < sections.size() && i < 2; ++i)
+    const std::size_t walked = mode & 0x40 ? 2 : 1;
+    for (std::size_t i = 0; i < sections.size() && i < walked; ++i)
     {
-        std::u16string keyList(4096, u'\0');
+        std::u16string keyList(listSize, u'\0');
         const DWORD keyChars = Get(sections[i].c_str(), nullptr, keyList, path);
         const std::vector<std::u16string> keys = ListOf(keyList, keyChars);
-        for (std::size_t k = 0; k < keys.size() && k < 2; ++k)
+        // The last key listed: finding it passes over every other line of the section.
+        if (!keys.empty())
         {
-            Get(sections[i].c_str(), keys[k].c_str(), value, path);
-            ::GetPrivateProfileIntW(sections[i].c_str(), keys[k].c_str(), -1, path);
+            Get(sections[i].c_str(), keys.back().c_str(), value, path);
+            ::GetPrivateProfileIntW(sections[i].c_str(), keys.back().c_str(), -1, path);
         }
     }
-    // Tiny buffers: cut answers still end in their terminators.
-    std::u16string tiny(2, u'\0');
-    Get(nullptr, nullptr, tiny, path);
-    Get(u"OEM", u"SplashWnd", tiny, path);
+    if (mode & 0x20)
+    {
+        // Tiny buffers: cut answers still end in their terminators.
+        std::u16string shortValue(16, u'\0');
+        Get(u"OEM", u"SplashWndTime", shortValue, path);
+        std::u16string tiny(2, u'\0');
+        Get(nullptr, nullptr, tiny, path);
+        Get(u"OEM", u"SplashWnd", tiny, path);
+    }
     if (mode & 0x80)
     {
         const std::u16string missing = widePath + u".missing";

@@ -5,6 +5,10 @@
 #   scripts/fuzz.sh --merge [TARGET...]      minimise fuzz/corpus/<target> with what was found
 #   scripts/fuzz.sh --coverage [TARGET...]   line coverage of the parsers from the committed
 #                                            corpus: build/fuzz-coverage/report/
+#   scripts/fuzz.sh --campaign SECONDS [TARGET...]
+#                                            every target at once, each pinned to a core of its
+#                                            own and niced, for SECONDS; the figures go to
+#                                            build/fuzz/campaign/summary.txt
 # FUZZ_JOBS targets run side by side (default: half the cores, at least 1); BUILD_JOBS compile
 # jobs build them (default: every core). New inputs are kept in build/fuzz/corpus/<target> from
 # run to run; --merge folds them into the committed corpus, keeping only inputs that add
@@ -20,6 +24,11 @@ mode=run
 case "${1:-}" in
 --merge) mode=merge; shift ;;
 --coverage) mode=coverage; shift ;;
+--campaign)
+    mode=campaign
+    seconds=${2:?"--campaign needs a number of seconds"}
+    shift 2
+    ;;
 *)
     seconds=${1:-60}
     shift || true
@@ -64,13 +73,15 @@ if [ "$mode" = coverage ]; then
     done
     llvm-profdata merge -sparse "$out"/profiles/*.profraw -o "$out/profiles/merged.profdata"
     # The parsers the targets are for.
-    sources=(image/bmp_read.cpp image/rle16_read.cpp
+    sources=(image/src/bmp_read.cpp image/src/rle16_read.cpp
         platform/posix/gdi/src/rle_decode.cpp platform/posix/gdi/src/rle_encode.cpp
         platform/posix/kernel/src/profile.cpp platform/posix/kernel/src/profile_file.cpp
         platform/posix/host/src/protocol.cpp)
     existing=()
     for source in "${sources[@]}"; do
-        [ -f "$source" ] && existing+=("$PWD/$source")
+        # A parser that moved must not drop out of the report unnoticed.
+        [ -f "$source" ] || { echo "fuzz.sh: no parser source $source" >&2; exit 1; }
+        existing+=("$PWD/$source")
     done
     llvm-cov report -instr-profile="$out/profiles/merged.profdata" "${objects[@]:1}" \
         "${existing[@]}" | tee "$out/report/summary.txt"
@@ -111,8 +122,9 @@ if [ "$mode" = merge ]; then
     exit 0
 fi
 
-run_one() {
-    local target=$1
+# The libFuzzer command line of a target, into the array fuzz_cmd, for SECONDS of wall clock.
+fuzz_command() {
+    local target=$1 seconds=$2
     local corpus=build/fuzz/corpus/$target findings=build/fuzz/findings/$target
     mkdir -p "$corpus" "$findings"
     local folders dict=() extra=()
@@ -123,18 +135,110 @@ run_one() {
     # The generator's pictures of up to 24 MB take seconds under the sanitizers: it may take
     # longer, and spends its time on the quicker inputs.
     [ "$target" = generator ] && extra=(-timeout=60 -entropic_scale_per_exec_time=1)
-    if build/fuzz/fuzz/fuzz_"$target" "$corpus" "${folders[@]}" "${dict[@]}" \
-        -max_total_time="$seconds" -timeout=30 "${extra[@]}" -rss_limit_mb=2048 \
-        -artifact_prefix="$findings/" -print_final_stats=1 \
-        >"build/fuzz/$target.log" 2>&1; then
-        echo "fuzz $target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' \
-            "build/fuzz/$target.log" | grep -o '[0-9]*$') runs in ${seconds} s, no finding"
+    fuzz_cmd=(build/fuzz/fuzz/fuzz_"$target" "$corpus" "${folders[@]}" "${dict[@]}"
+        -max_total_time="$seconds" -timeout=30 "${extra[@]}" -rss_limit_mb=2048
+        -artifact_prefix="$findings/" -print_final_stats=1)
+}
+
+# The runs a libFuzzer log reports: its final count, or after a finding its last status line.
+runs_in_log() {
+    local runs
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$1" | grep -o '[0-9]*$' | tail -1)
+    [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$1" | tail -1 | tr -d '#')
+    echo "${runs:-0}"
+}
+
+run_one() {
+    local target=$1
+    fuzz_command "$target" "$seconds"
+    if "${fuzz_cmd[@]}" >"build/fuzz/$target.log" 2>&1; then
+        echo "fuzz $target: $(runs_in_log "build/fuzz/$target.log") runs in ${seconds} s, no finding"
     else
-        echo "fuzz $target: FINDING, see build/fuzz/$target.log and $findings/" >&2
+        echo "fuzz $target: FINDING, see build/fuzz/$target.log and build/fuzz/findings/$target/" >&2
         tail -40 "build/fuzz/$target.log" >&2
         return 1
     fi
 }
+
+# The CPUs this process may run on, one a line.
+allowed_cpus() {
+    python3 -c 'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))'
+}
+
+# One target of the campaign on its own CPU until its time is up. A finding is kept and the
+# target started again for the time left (at most 20 times), so that one fault does not end the
+# campaign's hour. Writes its line of figures to $out/TARGET.figures.
+campaign_one() {
+    local target=$1 cpu=$2 out=$3
+    local end=$((SECONDS + seconds)) runs=0 cpu_seconds=0 findings=0 part=0 left
+    local log times
+    while left=$((end - SECONDS)) && [ "$left" -gt 0 ] && [ "$part" -lt 21 ]; do
+        part=$((part + 1))
+        log=$out/$target.$part.log
+        times=$out/$target.$part.times
+        fuzz_command "$target" "$left"
+        local status=0
+        TIMEFORMAT='%U %S'
+        { time nice -n "${FUZZ_NICE:-19}" taskset -c "$cpu" "${fuzz_cmd[@]}" >"$log" 2>&1; } \
+            2>"$times" || status=$?
+        runs=$((runs + $(runs_in_log "$log")))
+        cpu_seconds=$(awk -v sum="$cpu_seconds" '{ printf "%.0f", sum + $1 + $2 }' "$times")
+        [ "$status" -eq 0 ] && break
+        findings=$((findings + 1))
+        echo "campaign $target: FINDING, see $log and build/fuzz/findings/$target/" >&2
+        # Too little time left to be worth a start (the corpus alone takes a while to load).
+        [ $((end - SECONDS)) -ge 10 ] || break
+    done
+    local inputs bytes
+    inputs=$(find build/fuzz/corpus/"$target" -type f | wc -l)
+    bytes=$(find build/fuzz/corpus/"$target" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
+    printf '%-14s %4s %9s %9s %12s %9s %10s %8s %11s %9s\n' "$target" "$cpu" "$seconds" \
+        "$cpu_seconds" "$runs" "$((runs / seconds))" \
+        "$([ "$cpu_seconds" -gt 0 ] && echo $((runs / cpu_seconds)) || echo -)" \
+        "$inputs" "$bytes" "$findings" >"$out/$target.figures"
+    [ "$findings" -eq 0 ]
+}
+
+if [ "$mode" = campaign ]; then
+    out=build/fuzz/campaign
+    rm -rf "$out"
+    mkdir -p "$out"
+    mapfile -t cpus < <(allowed_cpus)
+    # Each target on a CPU of its own, the highest-numbered first unless FUZZ_CPUS lists them.
+    if [ -n "${FUZZ_CPUS:-}" ]; then
+        IFS=', ' read -r -a cpus <<<"$FUZZ_CPUS"
+    else
+        mapfile -t cpus < <(printf '%s\n' "${cpus[@]}" | sort -rn)
+    fi
+    if [ ${#cpus[@]} -lt ${#targets[@]} ]; then
+        echo "fuzz.sh: ${#targets[@]} targets but ${#cpus[@]} CPUs; some share one" >&2
+    fi
+    summary=$out/summary.txt
+    {
+        echo "campaign of $seconds s per target, nice ${FUZZ_NICE:-19}, on $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . || echo ' with local changes')"
+        echo "started $(date -u '+%F %T') UTC, load average $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) CPUs"
+    } >"$summary"
+    pids=()
+    for i in "${!targets[@]}"; do
+        campaign_one "${targets[$i]}" "${cpus[$((i % ${#cpus[@]}))]}" "$out" &
+        pids+=($!)
+    done
+    failed=0
+    for pid in "${pids[@]}"; do
+        wait "$pid" || failed=1
+    done
+    {
+        echo "ended $(date -u '+%F %T') UTC, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+        echo
+        printf '%-14s %4s %9s %9s %12s %9s %10s %8s %11s %9s\n' target cpu seconds cpu-s runs \
+            runs/s runs/cpu-s found found-B findings
+        for target in "${targets[@]}"; do
+            cat "$out/$target.figures"
+        done
+    } >>"$summary"
+    cat "$summary"
+    exit $failed
+fi
 
 failed=0
 pids=()

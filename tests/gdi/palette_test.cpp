@@ -179,4 +179,33 @@ TEST(Palette, PaletteDisplayTakesFreeEntriesInTheForeground)
     EXPECT_EQ(RealizePalette(dc.get()), 0u); // already there
 }
 
+// A foreground palette of more fresh colours than there are free entries: they take the free
+// entries in order, once each however often a colour repeats, the rest map to existing ones,
+// and the palette realized again finds every colour where it went.
+TEST(Palette, ForegroundRealizationFillsTheFreeEntriesInOrder)
+{
+    if (DisplayDepth() != 8)
+        GTEST_SKIP() << "not a 256-colour display";
+    const UniqueDc dc = MemoryDc();
+    std::array<PALETTEENTRY, 256> start{};
+    ASSERT_EQ(GetSystemPaletteEntries(dc.get(), 0, 256, start.data()), 256u);
+    std::vector<PALETTEENTRY> entries;
+    for (int i = 0; i < 240; ++i)
+        entries.push_back({static_cast<BYTE>(i), 0x5A, 0xA5, 0});
+    entries.insert(entries.begin() + 3, entries[1]); // a repeat takes no entry of its own
+    const UniquePalette palette = MakePalette(entries);
+
+    SelectPalette(dc.get(), palette.get(), FALSE);
+    EXPECT_EQ(RealizePalette(dc.get()), 236u);
+    std::array<PALETTEENTRY, 256> system{};
+    ASSERT_EQ(GetSystemPaletteEntries(dc.get(), 0, 256, system.data()), 256u);
+    const auto colorAt = [&](int i)
+    { return RGB(system[i].peRed, system[i].peGreen, system[i].peBlue); };
+    for (int i = 0; i < 236; ++i)
+        EXPECT_EQ(colorAt(10 + i), RGB(i, 0x5A, 0xA5)) << "entry " << 10 + i;
+    for (int i : {0, 9, 246, 255})
+        EXPECT_EQ(colorAt(i), RGB(start[i].peRed, start[i].peGreen, start[i].peBlue));
+    EXPECT_EQ(RealizePalette(dc.get()), 0u);
+}
+
 } // namespace

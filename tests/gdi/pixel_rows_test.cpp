@@ -2,19 +2,24 @@
 // stores it loads again, pixels beside those written stay, and every remembered answer is the
 // nearest entry a full search finds.
 #include "display/nearest_colors.h"
+#include "display/pixel_colors.h"
 #include "display/pixel_rows.h"
+#include "display/row_transfer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
 {
 
+using posix::display::ColorCodec;
 using posix::display::NearestColors;
 using posix::display::NearestIndex;
+using posix::display::RowConverter;
 using posix::display::RowOpsFor;
 
 std::uint32_t Limit(int bits)
@@ -109,6 +114,69 @@ TEST(PixelRows, ColumnsAndIndexedLoadsMatchPlainLoads)
                     << x << " " << i;
         }
     }
+}
+
+// Whole-row transfers, the byte copies and the stores straight from a 32-bit row among them,
+// match the same pixels loaded, converted and stored one at a time: from unaligned rows and
+// odd columns too, with the bytes beside the pixels written left as they were.
+TEST(PixelRows, RowTransfersMatchPixelByPixel)
+{
+    const ColorCodec words = ColorCodec::Masks({0xFF0000, 0x00FF00, 0x0000FF}, false);
+    const ColorCodec wordsKept = ColorCodec::Masks({0xFF0000, 0x00FF00, 0x0000FF}, true);
+    const ColorCodec bits565 = ColorCodec::Masks({0xF800, 0x07E0, 0x001F}, false);
+    const std::vector<COLORREF> colors{RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0),
+                                       RGB(0, 0, 255)};
+    const ColorCodec palette = ColorCodec::Palette(colors);
+    struct Case
+    {
+        const char* name;
+        int fromBits;
+        const ColorCodec& from;
+        int toBits;
+        const ColorCodec& to;
+        bool keepIndexes;
+    };
+    const Case cases[] = {
+        {"32 to 24", 32, wordsKept, 24, words, false},
+        {"32 to 32, unused byte kept", 32, wordsKept, 32, wordsKept, false},
+        {"32 to 32, unused byte cleared", 32, wordsKept, 32, words, false},
+        {"32 to 16", 32, words, 16, bits565, false},
+        {"24 to 24", 24, words, 24, words, false},
+        {"16 to 16", 16, bits565, 16, bits565, false},
+        {"8 to 8, indexes kept", 8, palette, 8, palette, true},
+        {"4 to 4, indexes kept", 4, palette, 4, palette, true},
+        {"24 to 32", 24, words, 32, wordsKept, false},
+    };
+    std::mt19937 random(11);
+    constexpr int kWidth = 45;
+    for (const Case& c : cases)
+        for (const std::size_t offset : {0, 1, 3})
+            for (const int sx : {0, 3})
+            {
+                SCOPED_TRACE(std::string(c.name) + ", offset " + std::to_string(offset) +
+                             ", column " + std::to_string(sx));
+                const auto& from = RowOpsFor(c.fromBits);
+                const auto& to = RowOpsFor(c.toBits);
+                const RowConverter convert(c.from, c.to, c.keepIndexes);
+                std::vector<std::uint8_t> source(offset + (kWidth * c.fromBits + 7) / 8);
+                for (std::uint8_t& b : source)
+                    b = static_cast<std::uint8_t>(random());
+                const std::uint8_t* in = source.data() + offset;
+                const std::size_t outBytes = (kWidth * c.toBits + 7) / 8 + 4;
+                std::vector<std::uint8_t> expected(outBytes, 0xA5);
+                std::vector<std::uint8_t> got(outBytes, 0xA5);
+                constexpr int kDx = 5;
+                const int count = kWidth - sx - kDx;
+                for (int i = 0; i < count; ++i)
+                {
+                    std::uint32_t raw = 0;
+                    from.load(in, sx + i, 1, &raw);
+                    raw = convert.Convert(raw);
+                    to.store(&raw, expected.data(), kDx + i, 1);
+                }
+                posix::display::TransferRow(from, in, sx, convert, to, got.data(), kDx, count);
+                EXPECT_EQ(got, expected);
+            }
 }
 
 TEST(NearestColors, EveryAnswerIsTheNearestEntry)

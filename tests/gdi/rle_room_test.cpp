@@ -185,4 +185,58 @@ TEST(GetDibitsForWriters, WideNoiseStaysWithinTwiceItsSize)
         }
 }
 
+// A bits call given less room than the stream needs is refused without writing past what it
+// was given, and given exactly the room decodes like the uncompressed DIB: for a true-colour
+// bitmap and for an 8-bit one whose rows are encoded where they lie.
+TEST(GetDibitsForWriters, ABitsCallWritesNothingPastTheRoomItIsGiven)
+{
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 30;
+    const UniqueBitmap trueColor(MakeBitmap(kWidth, kHeight, Colors(kWidth, kHeight, Noise)));
+    std::vector<BYTE> indexes(static_cast<size_t>(kWidth * kHeight));
+    for (size_t i = 0; i < indexes.size(); ++i)
+        indexes[i] = static_cast<BYTE>((i / 5) * 37 % 7 + (i % 11 == 0 ? 1 : 0));
+    const UniqueBitmap eightBit(CreateBitmap(kWidth, kHeight, 1, 8, indexes.data()));
+    ASSERT_TRUE(eightBit);
+    struct Case
+    {
+        const char* name;
+        HBITMAP bitmap;
+        Format format;
+    };
+    const Case cases[] = {{"32 bpp as RLE8", trueColor.get(), {8, BI_RLE8}},
+                          {"32 bpp as RLE4", trueColor.get(), {4, BI_RLE4}},
+                          {"8 bpp as RLE8", eightBit.get(), {8, BI_RLE8}}};
+    const UniqueDc dc = MemoryDc();
+    for (const Case& c : cases)
+    {
+        Info sized = MakeInfo(kWidth, kHeight, c.format);
+        ASSERT_EQ(GetDIBits(dc.get(), c.bitmap, 0, kHeight, nullptr, sized.get(), DIB_RGB_COLORS),
+                  1);
+        const DWORD size = sized.header.biSizeImage;
+        Info packed = MakeInfo(kWidth, kHeight, {c.format.bitCount, BI_RGB});
+        const std::vector<COLORREF> expected =
+            Decode(packed, FetchBits(c.bitmap, kHeight, packed), kWidth, kHeight);
+        ASSERT_EQ(expected.size(), static_cast<size_t>(kWidth * kHeight));
+        for (const DWORD given : {size, size - 1, size / 2, DWORD{2}, DWORD{1}})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(given) + " of " +
+                         std::to_string(size) + " bytes");
+            Info info = MakeInfo(kWidth, kHeight, c.format);
+            info.header.biSizeImage = given;
+            std::vector<BYTE> bits(given); // exactly the room given, for the sanitizer
+            const int lines =
+                GetDIBits(dc.get(), c.bitmap, 0, kHeight, bits.data(), info.get(), DIB_RGB_COLORS);
+            if (given < size)
+            {
+                EXPECT_EQ(lines, 0);
+                continue;
+            }
+            ASSERT_EQ(lines, kHeight);
+            EXPECT_EQ(info.header.biSizeImage, size);
+            EXPECT_EQ(Decode(info, bits, kWidth, kHeight), expected);
+        }
+    }
+}
+
 } // namespace

@@ -51,7 +51,9 @@ struct DibTarget
 };
 
 // The run-length stream of lines [0, cLines) (bottom-up); the sizing call reports its size.
-// The bits call needs start 0 and a biSizeImage of 0 (trusted) or at least the stream's size.
+// The bits call needs start 0 and a biSizeImage of 0 (trusted) or at least the stream's size;
+// rows go straight into the bits where they surely fit, else by way of a row's room, and a
+// stream that turns out larger is refused with the rows that fitted written.
 int RunLengthBits(BITMAPINFOHEADER& header, const PixelView& view, const DibTarget& target,
                   UINT start, UINT cLines, LPVOID lpvBits)
 {
@@ -66,30 +68,62 @@ int RunLengthBits(BITMAPINFOHEADER& header, const PixelView& view, const DibTarg
     const auto width = static_cast<std::size_t>(header.biWidth);
     const int shown = std::min<int>(header.biWidth, view.width);
     std::vector<BYTE> row(width);
-    RunLengthEncoder encoder(header.biCompression == BI_RLE4);
+    const RunLengthEncoder encoder(header.biCompression == BI_RLE4);
     const display::RowOps& bytes = display::RowOpsFor(8);
+    auto* const out = static_cast<BYTE*>(lpvBits);
+    const std::size_t limit = header.biSizeImage; // 0: the caller vouches for the room
+    const std::size_t room = RunLengthEncoder::RowRoom(width);
+    std::vector<BYTE> scratch;
+    // The rows of an 8-bit bitmap that spans the width are its indexes as they are.
+    const bool asStored = target.convert.Identity() && view.Ops().bitsPerPixel == 8 &&
+                          static_cast<std::size_t>(shown) == width;
+    std::size_t used = 0;
     for (UINT line = 0; line < lines; ++line)
     {
         const int y = static_cast<int>(height) - 1 - static_cast<int>(line);
-        std::fill(row.begin(), row.end(), BYTE{0});
-        if (y >= 0 && y < view.height)
+        std::span<const BYTE> indexes = row;
+        if (y >= 0 && y < view.height && asStored)
+            indexes = {view.Row(y), width};
+        else if (y >= 0 && y < view.height)
+        {
+            std::fill(row.begin() + shown, row.end(), BYTE{0});
             display::TransferRow(view.Ops(), view.Row(y), 0, target.convert, bytes, row.data(), 0,
                                  shown);
-        encoder.AddRow(row);
+        }
+        else
+            std::fill(row.begin(), row.end(), BYTE{0});
+        if (out == nullptr)
+        {
+            used += encoder.RowSize(indexes);
+            continue;
+        }
+        const bool direct = limit == 0 || limit - used >= room;
+        if (!direct && scratch.empty())
+            scratch.resize(room);
+        BYTE* const at = direct ? out + used : scratch.data();
+        const std::size_t n = encoder.EncodeRow(indexes, at);
+        if (!direct)
+        {
+            if (n > limit - used)
+            {
+                SetError(kErrorInvalidParameter);
+                return 0;
+            }
+            std::memcpy(out + used, at, n);
+        }
+        used += n;
     }
-    const std::vector<BYTE> stream = encoder.Finish();
-    if (!lpvBits)
+    if (out == nullptr)
     {
-        header.biSizeImage = static_cast<DWORD>(stream.size());
+        header.biSizeImage = static_cast<DWORD>(used == 0 ? RunLengthEncoder::kEmptyStream : used);
         return 1;
     }
-    if (header.biSizeImage != 0 && header.biSizeImage < stream.size())
+    if (used == 0 && limit != 0 && limit < RunLengthEncoder::kEmptyStream)
     {
         SetError(kErrorInvalidParameter);
         return 0;
     }
-    std::copy(stream.begin(), stream.end(), static_cast<BYTE*>(lpvBits));
-    header.biSizeImage = static_cast<DWORD>(stream.size());
+    header.biSizeImage = static_cast<DWORD>(RunLengthEncoder::EndStream(out, used));
     return static_cast<int>(lines);
 }
 

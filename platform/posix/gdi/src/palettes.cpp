@@ -49,6 +49,39 @@ COLORREF ColorOf(const PALETTEENTRY& e)
 
 posix::gdi::PaletteChangedListener s_paletteChanged = nullptr;
 
+// The system palette's colours in order, each with its index: the first entry of a colour is
+// found without a scan of the whole palette for each colour realized (256 x 256 comparisons on
+// an 8-bit display).
+class SystemColorIndex
+{
+public:
+    explicit SystemColorIndex(const std::vector<COLORREF>& system)
+    {
+        order_.reserve(system.size());
+        for (size_t i = 0; i < system.size(); ++i)
+            order_.emplace_back(system[i], i);
+        std::sort(order_.begin(), order_.end());
+    }
+
+    // The lowest index holding the colour, or -1.
+    int Find(COLORREF color) const
+    {
+        const auto at = std::lower_bound(order_.begin(), order_.end(), Item{color, 0});
+        return at != order_.end() && at->first == color ? static_cast<int>(at->second) : -1;
+    }
+
+    void Replace(size_t index, COLORREF before, COLORREF after)
+    {
+        order_.erase(std::lower_bound(order_.begin(), order_.end(), Item{before, index}));
+        order_.insert(std::lower_bound(order_.begin(), order_.end(), Item{after, index}),
+                      Item{after, index});
+    }
+
+private:
+    using Item = std::pair<COLORREF, size_t>;
+    std::vector<Item> order_;
+};
+
 // Maps every entry; a foreground realization may take free entries for colours the system
 // palette lacks. Returns the number of system entries changed.
 UINT Realize(DcObject& dc, const PaletteObject& palette, bool foreground)
@@ -59,27 +92,30 @@ UINT Realize(DcObject& dc, const PaletteObject& palette, bool foreground)
     if (foreground)
         std::fill(state.taken.begin(), state.taken.end(), false);
     const std::vector<COLORREF> before = system;
+    SystemColorIndex colors(system);
+    // Entries only become taken here, so every entry before this one stays unusable.
+    size_t nextFree = 0;
     UINT changed = 0;
     dc.paletteMap.clear();
     for (const PALETTEENTRY& entry : palette.entries)
     {
         const COLORREF color = ColorOf(entry);
-        int index = -1;
-        for (size_t i = 0; i < system.size() && index < 0; ++i)
-            if (system[i] == color)
-                index = static_cast<int>(i);
+        int index = colors.Find(color);
         if (index >= 0 && !IsReserved(static_cast<size_t>(index), system.size()))
             state.taken[static_cast<size_t>(index)] = true;
         if (index < 0 && foreground)
         {
-            for (size_t i = 0; i < system.size() && index < 0; ++i)
-                if (!IsReserved(i, system.size()) && !state.taken[i])
-                {
-                    system[i] = color;
-                    state.taken[i] = true;
-                    index = static_cast<int>(i);
-                    ++changed;
-                }
+            while (nextFree < system.size() &&
+                   (IsReserved(nextFree, system.size()) || state.taken[nextFree]))
+                ++nextFree;
+            if (nextFree < system.size())
+            {
+                colors.Replace(nextFree, system[nextFree], color);
+                system[nextFree] = color;
+                state.taken[nextFree] = true;
+                index = static_cast<int>(nextFree);
+                ++changed;
+            }
         }
         if (index < 0)
             index = NearestIndex(system, color);

@@ -51,11 +51,13 @@ size_t RunAt(Row row, size_t x)
 // Where encoded bytes go: written at a cursor into room made beforehand, or only counted.
 struct Writer
 {
+    static constexpr bool kCounts = false;
     BYTE* at;
     void Put(BYTE b) { *at++ = b; }
 };
 struct Counter
 {
+    static constexpr bool kCounts = true;
     size_t count = 0;
     void Put(BYTE) { ++count; }
 };
@@ -69,18 +71,28 @@ template <typename Sink> void EncodedRun(Sink& out, size_t count, BYTE index, bo
 template <typename Sink>
 void PlainAbsoluteRun(Sink& out, Row row, size_t x, size_t count, bool fourBits)
 {
-    out.Put(0);
-    out.Put(static_cast<BYTE>(count));
-    size_t bytes = 0;
-    for (size_t i = 0; i < count; i += fourBits ? 2 : 1, ++bytes)
+    const size_t bytes = fourBits ? (count + 1) / 2 : count;
+    if constexpr (Sink::kCounts)
     {
-        if (!fourBits)
-            out.Put(row[x + i]);
-        else
-            out.Put(static_cast<BYTE>((row[x + i] << 4) | (i + 1 < count ? row[x + i + 1] : 0)));
+        out.count += 2 + bytes + bytes % 2;
+        return;
     }
-    if (bytes % 2)
+    else
+    {
         out.Put(0);
+        out.Put(static_cast<BYTE>(count));
+        if (!fourBits)
+        {
+            std::memcpy(out.at, row.data() + x, count);
+            out.at += count;
+        }
+        else
+            for (size_t i = 0; i < count; i += 2)
+                out.Put(
+                    static_cast<BYTE>((row[x + i] << 4) | (i + 1 < count ? row[x + i + 1] : 0)));
+        if (bytes % 2)
+            out.Put(0);
+    }
 }
 
 // At 4 bpp absolute runs keep an even pixel count (some decoders read an odd one a byte
@@ -164,39 +176,43 @@ template <typename Sink> void RunRow(Sink& out, Row row, bool fourBits)
 
 } // namespace
 
-void RunLengthEncoder::AddRow(std::span<const BYTE> row)
+std::size_t RunLengthEncoder::EncodeRow(std::span<const BYTE> row, BYTE* room) const
 {
-    // Room for either form: a pixel never takes more than two bytes, plus the end of line.
-    const size_t start = m_out.size();
-    m_out.resize(start + 2 * row.size() + 16);
-    Writer runs{m_out.data() + start};
+    Writer runs{room};
     RunRow(runs, row, m_bFourBits);
-    auto used = static_cast<size_t>(runs.at - (m_out.data() + start));
+    auto used = static_cast<size_t>(runs.at - room);
     Counter literal;
     LiteralRow(literal, row, m_bFourBits);
     if (literal.count < used)
     {
-        Writer plain{m_out.data() + start};
+        Writer plain{room};
         LiteralRow(plain, row, m_bFourBits);
         used = literal.count;
     }
-    m_out.resize(start + used);
-    m_out.push_back(0);
-    m_out.push_back(0);
-    m_bAnyRow = true;
+    room[used] = 0;
+    room[used + 1] = 0;
+    return used + 2;
 }
 
-std::vector<BYTE> RunLengthEncoder::Finish()
+std::size_t RunLengthEncoder::RowSize(std::span<const BYTE> row) const
 {
-    // The last row ends the bitmap instead of its line.
-    if (m_bAnyRow)
-        m_out.back() = 1;
-    else
+    Counter runs;
+    RunRow(runs, row, m_bFourBits);
+    Counter literal;
+    LiteralRow(literal, row, m_bFourBits);
+    return std::min(runs.count, literal.count) + 2;
+}
+
+std::size_t RunLengthEncoder::EndStream(BYTE* stream, std::size_t used)
+{
+    if (used == 0)
     {
-        m_out.push_back(0);
-        m_out.push_back(1);
+        stream[0] = 0;
+        stream[1] = 1;
+        return kEmptyStream;
     }
-    return std::move(m_out);
+    stream[used - 1] = 1;
+    return used;
 }
 
 } // namespace posix::gdi

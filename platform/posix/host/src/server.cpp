@@ -29,6 +29,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -46,8 +47,10 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 // Enough for a crowd of hosts without a refusal. A low descriptor limit lowers it: the
-// endpoint takes at most half of the descriptors free when it starts, the program keeping the
-// rest (descriptors past kCountedDescriptors are not counted).
+// endpoint takes at most half of the descriptors free when the first peer comes, the program
+// keeping the rest (descriptors past kCountedDescriptors are not counted). Counted then, not
+// as it starts listening: counting polls thousands of descriptors, and a program that is
+// about to show its first window has better things to do.
 constexpr std::size_t kMaxConnections = 128;
 constexpr int kCountedDescriptors = 4096;
 // Clients beyond the connections wait in the kernel's queue, which costs no descriptors,
@@ -88,8 +91,8 @@ struct Server
     bool listenerPaused = false; // no descriptor and no spare: the listener is not watched
     std::string path;
     std::map<int, std::unique_ptr<Connection>> connections;
-    std::size_t maxConnections = kMaxConnections;
-    uid_t uid = 0; // peers must be of this user
+    std::optional<std::size_t> maxConnections; // counted on the first newcomer
+    uid_t uid = 0;                             // peers must be of this user
     bool forkHandlerInstalled = false;
     bool reportedFailure = false;
 
@@ -419,6 +422,8 @@ UniqueFd Accept()
 void OnListenerReady(Scope scope)
 {
     Server& server = TheServer();
+    if (!server.maxConnections)
+        server.maxConnections = ConnectionLimit();
     for (int accepted = 0; accepted < kMaxAcceptsPerPass; ++accepted)
     {
         UniqueFd fd = Accept();
@@ -445,7 +450,7 @@ void OnListenerReady(Scope scope)
         // A client writes its request right after connecting, so it is usually here already:
         // read now, it is served without another turn of the loop.
         const bool read = ReadInput(*c);
-        const bool full = onSpare || server.connections.size() >= server.maxConnections;
+        const bool full = onSpare || server.connections.size() >= *server.maxConnections;
         if (read && full && !MakeRoom(HasWholeRequest(*c)))
             RefuseBusy(raw);
         else if (read)
@@ -571,7 +576,7 @@ bool Listen(Server& server)
     }
     server.pid = pid;
     server.uid = ::geteuid();
-    server.maxConnections = ConnectionLimit();
+    server.maxConnections.reset();
     server.path = path;
     server.listener = std::move(fd);
     server.wake = std::move(wake);

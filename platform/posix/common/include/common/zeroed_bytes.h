@@ -1,8 +1,9 @@
 // Byte buffers for pixels that are zero when made without being written: fresh pages from the
 // system are zero already, so a picture-sized surface costs no clearing pass of its own. The
 // first touch of fresh memory, one page fault per 4 KiB, is most of what such a buffer costs;
-// so large ones start on a 2 MiB boundary, ask for transparent huge pages and are mapped in
-// whole at once (a surface that large is there to be drawn over): a few faults in one call.
+// so large ones start on a 2 MiB boundary and ask for transparent huge pages, and one about to
+// be written whole (a surface that large is there to be drawn over) can be mapped in at once: a
+// few faults in one call. Pixel surfaces from 64 KiB map theirs in when first written.
 #pragma once
 
 #include <cstddef>
@@ -53,12 +54,23 @@ inline void* AllocateZeroed(std::size_t bytes, bool populate = true)
     return p;
 }
 
-// Maps in a large block from AllocateZeroed that is about to be written whole, in a few faults
-// in one call (without a kernel that populates, each page comes on its first touch).
+// Blocks from this size on are mostly fresh pages (calloc maps the larger ones of its own),
+// whose first touch costs a fault each: mapped in at once, a whole write pays about half.
+inline constexpr std::size_t kPopulatedBytes = std::size_t{64} << 10;
+
+// Maps in a block from AllocateZeroed that is about to be written whole, in one call (without
+// a kernel that populates, each page comes on its first touch). Only the whole pages inside
+// it: calloc's blocks need not start on a page.
 inline void PopulateZeroed(void* p, std::size_t bytes) noexcept
 {
-    if (bytes >= kHugePageBytes)
-        madvise(p, bytes, MADV_POPULATE_WRITE);
+    if (bytes < kPopulatedBytes)
+        return;
+    constexpr std::uintptr_t kPageMask = 4095;
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (start + kPageMask) & ~kPageMask;
+    const std::uintptr_t end = (start + bytes) & ~kPageMask;
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
 
 inline void FreeZeroed(void* p, std::size_t bytes) noexcept
@@ -69,6 +81,9 @@ inline void FreeZeroed(void* p, std::size_t bytes) noexcept
         munmap(p, bytes);
 }
 
+// Pages of a large buffer come on first touch: a global block is often written only in part
+// (a BMP writer's room for run-length data twice the picture's size), and pages never touched
+// then cost nothing; those touched come as huge pages, a fault per 2 MiB.
 template <typename T> struct ZeroedAllocator
 {
     using value_type = T;
@@ -76,7 +91,7 @@ template <typename T> struct ZeroedAllocator
     ZeroedAllocator() = default;
     template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T))); }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T), false)); }
     void deallocate(T* p, std::size_t n) noexcept { FreeZeroed(p, n * sizeof(T)); }
 
     // Default-initialised, so left as the allocation made it: zero. (A buffer that shrinks and

@@ -89,6 +89,13 @@ public:
     {
         return m_kind == Kind::Table ? m_table.data() : nullptr;
     }
+    // Whether converting leaves the low bits of every raw value as they are, so a layout that
+    // stores only those needs no conversion.
+    bool KeepsLowBits(int bits) const
+    {
+        return m_kind == Kind::Identity ||
+               (m_kind == Kind::Words && (bits <= 24 || m_wordMask == 0xFFFFFFFF));
+    }
     // in and out may be the same array.
     void Convert(const std::uint32_t* in, int count, std::uint32_t* out) const;
     std::uint32_t Convert(std::uint32_t raw) const

@@ -15,6 +15,7 @@
 
 #include "winuser.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
 #include <algorithm>
@@ -609,6 +610,9 @@ std::unique_ptr<Backend> CreateX11(bool& noDisplay)
     }
     XSetErrorHandler(OnXError);
     XSetIOErrorHandler(OnXIOError);
+    // Keys are read through the core keyboard map (XLookupKeysym, group 1), which needs no
+    // XKB: without it the connection is made in two round trips fewer.
+    XkbIgnoreExtension(True);
     ::Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
     {
