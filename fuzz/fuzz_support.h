@@ -76,12 +76,13 @@ inline int& DisplayBits()
     return s_nBits;
 }
 
-// A small headless screen of that depth, made once per depth change.
+// A small headless screen of that depth. Each depth's screen is made once and kept, so that
+// switching depths from input to input allocates nothing.
 inline void UseDisplay(int bitsPerPixel)
 {
     if (DisplayBits() == bitsPerPixel)
         return;
-    posixtest::UseHeadlessDisplay(16, 16, bitsPerPixel);
+    posixtest::UseKeptHeadlessDisplay(16, 16, bitsPerPixel);
     DisplayBits() = bitsPerPixel;
 }
 

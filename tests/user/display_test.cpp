@@ -180,6 +180,35 @@ unsigned Le32(const std::vector<unsigned char>& d, std::size_t at)
     return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<unsigned>(d[at + 3]) << 24);
 }
 
+// Kept screens come back as they were left, one per size and depth, and a screen made
+// otherwise is not taken for a kept one.
+TEST_F(DisplayEnv, KeptScreensComeBackAsTheyWereLeft)
+{
+    const auto topLeft = [] { return posix::display::Current().Screen().bits.Writable()[0]; };
+    posixtest::UseKeptHeadlessDisplay(2, 2, 8);
+    const posix::display::Backend* const eightBits = &posix::display::Current();
+    posix::display::Current().Screen().bits.Writable()[0] = 249;
+    posixtest::UseKeptHeadlessDisplay(2, 2, 32);
+    EXPECT_EQ(posixtest::GetScreenBitsPerPixel(), 32);
+    EXPECT_EQ(topLeft(), 0);
+    posixtest::UseKeptHeadlessDisplay(2, 2, 8);
+    EXPECT_EQ(&posix::display::Current(), eightBits);
+    EXPECT_EQ(posixtest::GetScreenBitsPerPixel(), 8);
+    EXPECT_EQ(topLeft(), 249);
+    posixtest::UseKeptHeadlessDisplay(2, 2, 8);
+    EXPECT_EQ(&posix::display::Current(), eightBits);
+
+    // The kept 8-bit screen in use is replaced and goes; the kept 32-bit one stays.
+    posixtest::UseHeadlessDisplay(2, 2, 8);
+    posixtest::UseKeptHeadlessDisplay(2, 2, 8);
+    EXPECT_EQ(topLeft(), 0);
+    posixtest::UseKeptHeadlessDisplay(3, 3, 8);
+    EXPECT_EQ(posix::display::Current().Screen().width, 3);
+    posixtest::ForgetDisplay();
+    posixtest::UseKeptHeadlessDisplay(2, 2, 32);
+    EXPECT_EQ(posixtest::GetScreenBitsPerPixel(), 32);
+}
+
 TEST_F(DisplayEnv, PresentWritesTheScreenAsABottomUpBmp)
 {
     auto dir = std::filesystem::temp_directory_path() / ("user-shot-" + std::to_string(getpid()));

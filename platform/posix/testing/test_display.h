@@ -11,6 +11,12 @@ namespace posixtest
 // old screen are forgotten.
 void UseHeadlessDisplay(int width = 1024, int height = 768, int bitsPerPixel = 32);
 
+// Switches to a headless screen of that size and depth, made on the first call for it and
+// kept from then on: switching back and forth allocates nothing (the fuzz targets switch
+// depths from input to input, and an input that allocates more than it frees is taken for a
+// leak). A kept screen keeps its state, such as its system palette, while another is in use.
+void UseKeptHeadlessDisplay(int width, int height, int bitsPerPixel);
+
 // Drops the display; the next use chooses again from SPLASHWND_DISPLAY.
 void ForgetDisplay();
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace posix::display
 {
@@ -118,9 +119,9 @@ DisplayChoice ParseDisplayChoice(const char* value)
     return choice;
 }
 
-void ReplaceCurrent(std::unique_ptr<Backend> backend)
+std::unique_ptr<Backend> ReplaceCurrent(std::unique_ptr<Backend> backend)
 {
-    Slot() = std::move(backend);
+    return std::exchange(Slot(), std::move(backend));
 }
 
 Backend& Current()

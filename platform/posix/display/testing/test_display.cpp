@@ -5,6 +5,10 @@
 #include "headless/headless.h"
 #include "display/system_palette.h"
 
+#include <map>
+#include <memory>
+#include <tuple>
+
 namespace
 {
 
@@ -14,6 +18,22 @@ using posix::display::InputEvent;
 HeadlessBackend* Headless()
 {
     return dynamic_cast<HeadlessBackend*>(&posix::display::Current());
+}
+
+using ScreenKey = std::tuple<int, int, int>; // width, height, bits per pixel
+
+// The kept screens not in use, and the one in use when it is one of them.
+struct KeptScreens
+{
+    std::map<ScreenKey, std::unique_ptr<posix::display::Backend>> idle;
+    const posix::display::Backend* inUse = nullptr;
+    ScreenKey inUseKey{};
+};
+
+KeptScreens& Kept()
+{
+    static KeptScreens kept;
+    return kept;
 }
 
 bool Inject(const InputEvent& event)
@@ -32,12 +52,39 @@ namespace posixtest
 
 void UseHeadlessDisplay(int width, int height, int bitsPerPixel)
 {
+    Kept().inUse = nullptr;
     posix::display::ReplaceCurrent(
         posix::display::CreateHeadless(posix::display::ScreenMode{width, height, bitsPerPixel}));
 }
 
+void UseKeptHeadlessDisplay(int width, int height, int bitsPerPixel)
+{
+    KeptScreens& kept = Kept();
+    const ScreenKey key{width, height, bitsPerPixel};
+    std::unique_ptr<posix::display::Backend> previous = posix::display::ReplaceCurrent(nullptr);
+    if (previous && previous.get() == kept.inUse)
+    {
+        if (kept.inUseKey == key)
+        {
+            posix::display::ReplaceCurrent(std::move(previous));
+            return;
+        }
+        kept.idle[kept.inUseKey] = std::move(previous);
+    }
+    // A screen not kept here goes, as with UseHeadlessDisplay.
+    previous.reset();
+    std::unique_ptr<posix::display::Backend>& next = kept.idle[key];
+    if (!next)
+        next =
+            posix::display::CreateHeadless(posix::display::ScreenMode{width, height, bitsPerPixel});
+    kept.inUse = next.get();
+    kept.inUseKey = key;
+    posix::display::ReplaceCurrent(std::move(next));
+}
+
 void ForgetDisplay()
 {
+    Kept().inUse = nullptr;
     posix::display::ReplaceCurrent(nullptr);
 }
 

@@ -46,7 +46,8 @@ std::unique_ptr<Backend> StartHeadless(const DisplayChoice& choice);
 
 DisplayChoice ParseDisplayChoice(const char* value);
 
-// Replaces the backend in use (tests), or drops it so the next Current() chooses again.
-void ReplaceCurrent(std::unique_ptr<Backend> backend);
+// Replaces the backend in use (tests), or drops it so the next Current() chooses again; hands
+// back the one it replaced.
+std::unique_ptr<Backend> ReplaceCurrent(std::unique_ptr<Backend> backend);
 
 } // namespace posix::display
