@@ -121,6 +121,8 @@ bool RunLengthEndsWithin(std::span<const BYTE> bits, bool bFourBits, std::uint64
     std::uint64_t nLine = 0;
     while (nLine < nLines)
     {
+        // Encoded runs, most of a stream, end no line.
+        reader.SkipPairsUntil(nRleEscape);
         const auto count = reader.U8();
         const auto value = reader.U8();
         if (!count || !value)

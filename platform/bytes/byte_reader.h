@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -28,6 +29,29 @@ public:
         return true;
     }
     bool Skip(std::size_t count) { return count <= Remaining() && Seek(position_ + count); }
+
+    // Steps over two-byte records up to the first that starts with the byte first, or up to
+    // the last byte when none does; the cursor is left at that record. memchr finds the
+    // candidates: one at an odd distance is a record's second byte.
+    void SkipPairsUntil(std::uint8_t first)
+    {
+        while (Remaining() >= 2)
+        {
+            const std::uint8_t* const from = data_.data() + position_;
+            const void* const found = std::memchr(from, first, Remaining());
+            if (found == nullptr)
+            {
+                position_ += Remaining() & ~std::size_t{1};
+                return;
+            }
+            const auto distance =
+                static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - from);
+            position_ += distance;
+            if (distance % 2 == 0)
+                return;
+            ++position_;
+        }
+    }
 
     std::optional<std::uint8_t> U8()
     {

@@ -55,7 +55,11 @@ TEST(BmpRead, OutcomesAndWhatTheyLeave)
     Bmp shortRows = EightBit(3, 2);
     shortRows.bits.pop_back();
     Bmp unended = RunLength8();
-    unended.bits.resize(6); // the end of bitmap is cut off
+    unended.bits.resize(6);      // the end of bitmap is cut off
+    Bmp zeroRuns = RunLength8(); // runs of index 0: their second bytes are not escapes
+    zeroRuns.bits = {8, 0, 3, 0, 0, 0, 8, 0, 0, 1};
+    Bmp oddEnd = RunLength8();
+    oddEnd.bits = {8, 0, 0, 0, 3, 0, 5}; // runs, and a last lone byte
     Bmp rleHuge = RunLength8();
     rleHuge.width = 4097; // a few bytes announce 4097 x 4096 pixels
     rleHuge.height = 4096;
@@ -84,6 +88,8 @@ TEST(BmpRead, OutcomesAndWhatTheyLeave)
         {"257 colours", tooManyColors.File(), szTooManyColors, Copied::Nothing},
         {"a byte short", shortRows.File(), szTruncated, Copied::Nothing},
         {"run-length without its end", unended.File(), szUnendedRunLength, Copied::Nothing},
+        {"run-length of index 0", zeroRuns.File(), nullptr, Copied::Header},
+        {"run-length ending on a lone byte", oddEnd.File(), szUnendedRunLength, Copied::Nothing},
         {"run-length too large", rleHuge.File(), szRunLengthTooLarge, Copied::Nothing},
         {"run-length at the largest", rleLargest.File(), nullptr, Copied::Header},
         {"108-byte header", v4.File(), szInvalidHeader, Copied::Header},

@@ -34,6 +34,7 @@ public:
     }
 
     bool InImage() const { return line < info_.height; }
+    bool AtRowEnd() const { return x == info_.width; }
 
     // Moves to the next line, or across and up by a delta.
     void NextLine()
@@ -52,32 +53,33 @@ public:
     // count pixels of the indexes first, second, first, … (RLE8 passes the same index twice).
     void Run(int count, unsigned first, unsigned second)
     {
-        const int end = std::min(x + count, width_);
-        if (row_ && end > x)
+        if (const int visible = Visible(count); visible > 0)
         {
             if (first == second)
-                ops_.fill(row_, x, end - x, convert_.Convert(first));
+                ops_.fill(row_, x, visible, convert_.Convert(first));
             else
             {
                 std::uint32_t raws[kMaxRun];
                 const std::uint32_t pair[2] = {convert_.Convert(first), convert_.Convert(second)};
-                for (int i = 0; i < end - x; ++i)
+                for (int i = 0; i < visible; ++i)
                     raws[i] = pair[i % 2];
-                ops_.store(raws, row_, x, end - x);
+                ops_.store(raws, row_, x, visible);
             }
         }
         Advance(count);
     }
 
-    // An absolute run of indexes.
+    // How many of count pixels from the column on land in the surface.
+    int Visible(int count) const { return row_ && x < width_ ? std::min(count, width_ - x) : 0; }
+
+    // An absolute run of count pixels, of which the first Visible(count) indexes are given.
     void Put(const std::uint32_t* indexes, int count)
     {
-        const int end = std::min(x + count, width_);
-        if (row_ && end > x)
+        if (const int visible = Visible(count); visible > 0)
         {
             std::uint32_t raws[kMaxRun];
-            convert_.Convert(indexes, end - x, raws);
-            ops_.store(raws, row_, x, end - x);
+            convert_.Convert(indexes, visible, raws);
+            ops_.store(raws, row_, x, visible);
         }
         Advance(count);
     }
@@ -118,6 +120,9 @@ void DecodeRunLength(const DibInfo& info, std::span<const BYTE> bits, Surface& s
     target.SelectRow();
     while (target.InImage())
     {
+        // Once the column has stopped at the row's end, encoded runs change nothing.
+        if (target.AtRowEnd())
+            reader.SkipPairsUntil(kEscape);
         const auto count = reader.U8();
         const auto value = reader.U8();
         if (!count || !value)
@@ -154,20 +159,14 @@ void DecodeRunLength(const DibInfo& info, std::span<const BYTE> bits, Surface& s
             const int pixels = *value;
             const size_t bytes = four ? (static_cast<size_t>(pixels) + 1) / 2 : pixels;
             const auto run = *reader.Take(std::min(bytes, reader.Remaining()));
+            const auto heldBytes = static_cast<int>(run.size());
+            const int held = four ? std::min(2 * heldBytes, pixels) : heldBytes;
+            // Only the pixels that land in the surface are unpacked.
             std::uint32_t indexes[Target::kMaxRun];
-            int count = 0;
-            for (const BYTE byte : run)
-            {
-                if (four)
-                {
-                    indexes[count++] = byte >> 4u;
-                    if (count < pixels)
-                        indexes[count++] = byte & 0xFu;
-                }
-                else
-                    indexes[count++] = byte;
-            }
-            target.Put(indexes, count);
+            const int visible = target.Visible(held);
+            for (int i = 0; i < visible; ++i)
+                indexes[i] = four ? (i % 2 ? run[i / 2] & 0xFu : run[i / 2] >> 4u) : run[i];
+            target.Put(indexes, held);
             if (run.size() < bytes || (bytes % 2 && !reader.Skip(1)))
                 return;
             break;
