@@ -84,11 +84,7 @@ public:
 private:
     struct Block
     {
-        explicit Block(std::size_t n)
-            : bytes(static_cast<std::uint8_t*>(AllocateZeroed(n, false))), size(n)
-        {
-        }
-        ~Block() { FreeZeroed(bytes, size); }
+        explicit Block(std::size_t n) : zeroed(n), bytes(zeroed.data()), size(n) {}
         Block(const Block&) = delete;
         Block& operator=(const Block&) = delete;
 
@@ -113,6 +109,7 @@ private:
             populated = true;
         }
 
+        ZeroedBytes zeroed;
         std::uint8_t* bytes;
         std::size_t size;
         bool populated = false; // mapped in for writing (large blocks)

@@ -10,16 +10,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <stdexcept>
+#include <memory>
 #include <sys/mman.h>
-#include <vector>
 
 namespace posix
 {
 
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
-// The memory behind ZeroedAllocator: zeroed bytes, freed with the same size. Unless populate is
+// The memory behind ZeroedBytes: zeroed bytes, freed with the same size. Unless populate is
 // false, large ones come mapped in whole (PopulateZeroed).
 inline void* AllocateZeroed(std::size_t bytes, bool populate = true)
 {
@@ -81,32 +80,34 @@ inline void FreeZeroed(void* p, std::size_t bytes) noexcept
         munmap(p, bytes);
 }
 
-// Pages of a large buffer come on first touch: a global block is often written only in part
-// (a BMP writer's room for run-length data twice the picture's size), and pages never touched
-// then cost nothing; those touched come as huge pages, a fault per 2 MiB.
-template <typename T> struct ZeroedAllocator
+// Zeroed bytes of a size fixed when they are made, freed as they go. Pages of a large buffer
+// come on first touch: a global block is often written only in part (a BMP writer's room for
+// run-length data twice the picture's size), and pages never touched then cost nothing; those
+// touched come as huge pages, a fault per 2 MiB. Not a vector: its loops that construct and
+// destroy each byte stay in sanitized builds, a pass over every byte each way.
+class ZeroedBytes
 {
-    using value_type = T;
-
-    ZeroedAllocator() = default;
-    template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
-
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T), false)); }
-    void deallocate(T* p, std::size_t n) noexcept { FreeZeroed(p, n * sizeof(T)); }
-
-    // Default-initialised, so left as the allocation made it: zero. (A buffer that shrinks and
-    // grows again would keep what it held in the regrown part; these are made at their size
-    // and replaced, never resized.)
-    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <typename U, typename... Args> void construct(U* p, Args&&... args)
+public:
+    ZeroedBytes() = default;
+    // Throws std::bad_alloc when the memory cannot be had.
+    explicit ZeroedBytes(std::size_t size)
+        : bytes_(size == 0 ? nullptr : static_cast<std::uint8_t*>(AllocateZeroed(size, false)),
+                 Free{size})
     {
-        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
     }
 
-    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
-};
+    std::uint8_t* data() const noexcept { return bytes_.get(); }
+    std::size_t size() const noexcept { return bytes_ ? bytes_.get_deleter().size : 0; }
+    bool empty() const noexcept { return size() == 0; }
 
-using ZeroedBytes = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
+private:
+    struct Free
+    {
+        std::size_t size; // value-initialised, 0, for an empty buffer
+        void operator()(std::uint8_t* p) const noexcept { FreeZeroed(p, size); }
+    };
+    std::unique_ptr<std::uint8_t, Free> bytes_;
+};
 
 // Zeroed bytes of the given size, or empty when the memory cannot be had.
 inline ZeroedBytes TryZeroedBytes(std::size_t bytes) noexcept
@@ -116,10 +117,6 @@ inline ZeroedBytes TryZeroedBytes(std::size_t bytes) noexcept
         return ZeroedBytes(bytes);
     }
     catch (const std::bad_alloc&)
-    {
-        return {};
-    }
-    catch (const std::length_error&)
     {
         return {};
     }
