@@ -16,10 +16,52 @@ using namespace posix::gdi;
 namespace
 {
 
+// The system palette's colours in order, each with its index: the first entry of a colour is
+// found without a scan of the whole palette for each colour realized (256 x 256 comparisons on
+// an 8-bit display).
+class SystemColorIndex
+{
+public:
+    // Sorted again only when the system palette is not the one last indexed: realizations in a
+    // row mostly find it as the last one left it.
+    void Update(const std::vector<COLORREF>& system)
+    {
+        if (system == indexed_)
+            return;
+        indexed_ = system;
+        order_.clear();
+        order_.reserve(system.size());
+        for (size_t i = 0; i < system.size(); ++i)
+            order_.emplace_back(system[i], i);
+        std::sort(order_.begin(), order_.end());
+    }
+
+    // The lowest index holding the colour, or -1.
+    int Find(COLORREF color) const
+    {
+        const auto at = std::lower_bound(order_.begin(), order_.end(), Item{color, 0});
+        return at != order_.end() && at->first == color ? static_cast<int>(at->second) : -1;
+    }
+
+    void Replace(size_t index, COLORREF before, COLORREF after)
+    {
+        indexed_[index] = after;
+        order_.erase(std::lower_bound(order_.begin(), order_.end(), Item{before, index}));
+        order_.insert(std::lower_bound(order_.begin(), order_.end(), Item{after, index}),
+                      Item{after, index});
+    }
+
+private:
+    using Item = std::pair<COLORREF, size_t>;
+    std::vector<COLORREF> indexed_;
+    std::vector<Item> order_;
+};
+
 struct RealizationState
 {
     std::vector<bool> taken;      // free system entries a foreground palette holds
     std::vector<COLORREF> before; // the system palette before its last change
+    SystemColorIndex colors;      // of the system palette
 };
 
 RealizationState& Realization()
@@ -49,39 +91,6 @@ COLORREF ColorOf(const PALETTEENTRY& e)
 
 posix::gdi::PaletteChangedListener s_paletteChanged = nullptr;
 
-// The system palette's colours in order, each with its index: the first entry of a colour is
-// found without a scan of the whole palette for each colour realized (256 x 256 comparisons on
-// an 8-bit display).
-class SystemColorIndex
-{
-public:
-    explicit SystemColorIndex(const std::vector<COLORREF>& system)
-    {
-        order_.reserve(system.size());
-        for (size_t i = 0; i < system.size(); ++i)
-            order_.emplace_back(system[i], i);
-        std::sort(order_.begin(), order_.end());
-    }
-
-    // The lowest index holding the colour, or -1.
-    int Find(COLORREF color) const
-    {
-        const auto at = std::lower_bound(order_.begin(), order_.end(), Item{color, 0});
-        return at != order_.end() && at->first == color ? static_cast<int>(at->second) : -1;
-    }
-
-    void Replace(size_t index, COLORREF before, COLORREF after)
-    {
-        order_.erase(std::lower_bound(order_.begin(), order_.end(), Item{before, index}));
-        order_.insert(std::lower_bound(order_.begin(), order_.end(), Item{after, index}),
-                      Item{after, index});
-    }
-
-private:
-    using Item = std::pair<COLORREF, size_t>;
-    std::vector<Item> order_;
-};
-
 // Maps every entry; a foreground realization may take free entries for colours the system
 // palette lacks. Returns the number of system entries changed.
 UINT Realize(DcObject& dc, const PaletteObject& palette, bool foreground)
@@ -91,8 +100,8 @@ UINT Realize(DcObject& dc, const PaletteObject& palette, bool foreground)
     state.taken.resize(system.size(), false);
     if (foreground)
         std::fill(state.taken.begin(), state.taken.end(), false);
-    const std::vector<COLORREF> before = system;
-    SystemColorIndex colors(system);
+    SystemColorIndex& colors = state.colors;
+    colors.Update(system);
     // Entries only become taken here, so every entry before this one stays unusable.
     size_t nextFree = 0;
     UINT changed = 0;
@@ -110,6 +119,8 @@ UINT Realize(DcObject& dc, const PaletteObject& palette, bool foreground)
                 ++nextFree;
             if (nextFree < system.size())
             {
+                if (changed == 0)
+                    state.before = system;
                 colors.Replace(nextFree, system[nextFree], color);
                 system[nextFree] = color;
                 state.taken[nextFree] = true;
@@ -121,8 +132,6 @@ UINT Realize(DcObject& dc, const PaletteObject& palette, bool foreground)
             index = NearestIndex(system, color);
         dc.paletteMap.push_back(index);
     }
-    if (changed > 0)
-        state.before = before;
     return changed;
 }
 
