@@ -121,14 +121,12 @@ bool RunLengthEndsWithin(std::span<const BYTE> bits, bool bFourBits, std::uint64
     std::uint64_t nLine = 0;
     while (nLine < nLines)
     {
-        // Encoded runs, most of a stream, end no line.
+        // Encoded runs, most of a stream, end no line: what follows them is an escape.
         reader.SkipPairsUntil(nRleEscape);
-        const auto count = reader.U8();
+        const auto escape = reader.U8();
         const auto value = reader.U8();
-        if (!count || !value)
+        if (!escape || !value)
             return false;
-        if (*count != nRleEscape)
-            continue; // an encoded run
         switch (*value)
         {
         case nRleEndOfLine:
