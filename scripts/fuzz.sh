@@ -104,12 +104,14 @@ if [ "$mode" = merge ]; then
         build/fuzz/fuzz/fuzz_"$target" -merge=1 -rss_limit_mb=2048 -timeout=60 "$merged" \
             "${folders[@]}" "$found" >"build/fuzz/$target.merge.log" 2>&1
         rm -rf "$found"
-        # The generator's largest pictures take seconds each: the test suite replays the
-        # committed corpus, so it keeps only the inputs that take under a second.
+        # The generator's inputs with the large-size bit (the first byte's top bit) may expand
+        # to 24 MB, each taking tens of milliseconds: a corpus holding them spends most of its
+        # time on them. The committed corpus keeps only the others; one bit away, the large
+        # ones are reached again by mutation, and the regressions hold the largest.
         if [ "$target" = generator ]; then
             for input in "$merged"/*; do
-                timeout 1 build/fuzz/fuzz/fuzz_generator -runs=1 "$input" >/dev/null 2>&1 ||
-                    rm -f "$input"
+                first=$(od -An -tu1 -N1 "$input" | tr -d ' ')
+                [ "${first:-0}" -lt 128 ] || rm -f "$input"
             done
         fi
         rm -rf fuzz/corpus/"$target"
