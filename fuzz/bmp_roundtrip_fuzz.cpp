@@ -58,22 +58,18 @@ Back Read(const std::vector<BYTE>& bytes, bool bPixels)
     return back;
 }
 
-HBITMAP MakeBitmap(CInput& input, int width, int height)
+// A device bitmap of the display's own format whose bytes come straight from the input: every
+// index or bit pattern such a bitmap can hold, and no colour matching on the way in.
+HBITMAP MakeBitmap(CInput& input, int displayDepth, int width, int height)
 {
-    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const std::size_t stride =
+        (static_cast<std::size_t>(width) * static_cast<std::size_t>(displayDepth) + 15) / 16 * 2;
+    std::vector<BYTE> bits(stride * static_cast<std::size_t>(height));
     const std::span<const std::uint8_t> bytes = input.Rest();
-    for (std::size_t i = 0; i < pixels.size() && !bytes.empty(); ++i)
-    {
-        const std::size_t at = (3 * i) % bytes.size();
-        pixels[i] = DWORD{bytes[at]} | DWORD{bytes[(at + 1) % bytes.size()]} << 8 |
-                    DWORD{bytes[(at + 2) % bytes.size()]} << 16;
-    }
-    BITMAPINFO info{};
-    info.bmiHeader = {40, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    const HDC hDC = ::GetDC(nullptr);
+    for (std::size_t i = 0; i < bits.size() && !bytes.empty(); ++i)
+        bits[i] = bytes[i % bytes.size()];
     const HBITMAP hBitmap =
-        ::CreateDIBitmap(hDC, &info.bmiHeader, CBM_INIT, pixels.data(), &info, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, hDC);
+        ::CreateBitmap(width, height, 1, static_cast<UINT>(displayDepth), bits.data());
     if (!hBitmap)
         Fail("no device bitmap for the fuzzed pixels");
     return hBitmap;
@@ -82,7 +78,7 @@ HBITMAP MakeBitmap(CInput& input, int width, int height)
 void RoundTrip(CInput& input, int displayDepth, WORD bitCount, BOOL bCompress, int width,
                int fileHeight, bool bTwice)
 {
-    const HBITMAP hSource = MakeBitmap(input, width, std::abs(fileHeight));
+    const HBITMAP hSource = MakeBitmap(input, displayDepth, width, std::abs(fileHeight));
     const bool bExact = bitCount >= 24 && displayDepth >= 24;
     const std::vector<DWORD> source = bExact ? ReadPixels(hSource) : std::vector<DWORD>();
     const std::vector<BYTE> file = Write(hSource, bitCount, bCompress, width, fileHeight);
