@@ -118,7 +118,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("source")
-    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--runs", type=int, default=20)
     opts = parser.parse_args()
     exe = os.path.join(opts.build, "splashwnd")
     xshow = os.path.join(opts.build, "bench", "bench_xshow")
