@@ -17,7 +17,7 @@ for kind in "${kinds[@]}"; do
             scripts/deps.sh package
             # Installed under /usr, as the .deb packages are (the library in the multiarch
             # folder), built with the hardening flags Debian builds its packages with, and
-            # with the system's X libraries shared, as a distribution's programs use them.
+            # with the system's core X libraries shared, as a distribution's programs use them.
             export DEB_BUILD_MAINT_OPTIONS=hardening=+all
             cppflags=$(dpkg-buildflags --get CPPFLAGS)
             cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DSPLASHWND_TESTS=OFF \
