@@ -13,6 +13,7 @@ Prints one JSON object a line.
 import argparse
 import json
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -117,7 +118,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("source")
-    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--runs", type=int, default=20)
     opts = parser.parse_args()
     exe = os.path.join(opts.build, "splashwnd")
     xshow = os.path.join(opts.build, "bench", "bench_xshow")
@@ -133,18 +134,26 @@ def main():
                                      WAIT_MS)
             cases.append((name, probe_args, centre, [program], [xshow, path, str(WAIT_MS)]))
 
-        # One warm-up round, then the rounds that count, the two subjects interleaved.
+        # One warm-up round, then the rounds that count, the two subjects interleaved. Each
+        # round runs its cases in an order of its own (the same from run to run): a start
+        # right after a large picture's finds the server still busy with it, so a fixed
+        # order would always hand that to the same subject.
+        runs = [(name, probe_args, subject, command)
+                for name, probe_args, _, program, limit in cases
+                for subject, command in (("SplashWnd", program), ("minimal Xlib", limit))]
         samples = {}
         for round_no in range(opts.runs + 1):
-            for name, probe_args, _, program, limit in cases:
-                for subject, command in (("SplashWnd", program), ("minimal Xlib", limit)):
-                    result = watch(opts.build, env, probe_args, command)
-                    if round_no > 0:
-                        samples.setdefault((name, subject), []).append(result)
-        for (name, subject), runs in samples.items():
-            emit(group=f"startup {name}", subject=subject, runs=len(runs),
-                 visible_ms=statistics.median(r["visible_ms"] for r in runs),
-                 maxrss_kb=statistics.median(r["maxrss_kb"] for r in runs))
+            order = list(runs)
+            random.Random(round_no).shuffle(order)
+            for name, probe_args, subject, command in order:
+                result = watch(opts.build, env, probe_args, command)
+                if round_no > 0:
+                    samples.setdefault((name, subject), []).append(result)
+        for name, _, subject, _ in runs:
+            runs_of = samples[(name, subject)]
+            emit(group=f"startup {name}", subject=subject, runs=len(runs_of),
+                 visible_ms=statistics.median(r["visible_ms"] for r in runs_of),
+                 maxrss_kb=statistics.median(r["maxrss_kb"] for r in runs_of))
 
         # Dismissal: the splash without a timer, closed by the host or clicked.
         name, probe_args, centre, _, _ = cases[0]

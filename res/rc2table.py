@@ -351,6 +351,7 @@ class Script:
         tokens, defines, self.headers = preprocess(self.rc_path, self.include_dirs)
         self.files = []
         self.resources = {}
+        self.pixels32 = {}
         self.strings = {}
         self.next_icon_id = 1
         self.p = Parser(tokens, defines, self.rc_path)
@@ -409,6 +410,9 @@ class Script:
         if len(data) < 14 + 12 or data[:2] != b"BM":
             self.p.fail("bitmap file is not a BMP")
         self.add(RT_BITMAP, rid, data[14:])
+        pixels = pixels32(data[14:])
+        if pixels is not None:
+            self.pixels32[(RT_BITMAP, rid)] = pixels
 
     # RT_ICON for each image and an RT_GROUP_ICON directory naming them by id.
     def icon(self, rid, data):
@@ -689,6 +693,50 @@ class Script:
         return self.p.word()
 
 
+def pixels32(dib):
+    """A packed DIB's picture as a 32-bit device bitmap holds it: top-down rows of B,G,R,0.
+    None for what only decoding should answer: other headers and compressions, indexes past
+    the colour table, rows the data does not hold."""
+    if len(dib) < 40:
+        return None
+    size, width, height, planes, bits, compression = struct.unpack_from("<IiiHHI", dib, 0)
+    used = struct.unpack_from("<I", dib, 32)[0]
+    if size < 40 or width <= 0 or height == 0 or planes != 1 or compression != 0:
+        return None
+    if bits in (1, 4, 8):
+        colours = used or 1 << bits
+        if colours > 1 << bits:
+            return None
+    elif bits == 24:
+        colours = used
+    else:
+        return None
+    table_at = size
+    offset = table_at + 4 * colours
+    rows = abs(height)
+    stride = (width * bits + 31) // 32 * 4
+    if offset + stride * rows > len(dib):
+        return None
+    table = [bytes((dib[at], dib[at + 1], dib[at + 2], 0))
+             for at in range(table_at, offset, 4)]
+    out = bytearray()
+    for y in range(rows):
+        scan = y if height < 0 else rows - 1 - y
+        row = dib[offset + stride * scan:offset + stride * (scan + 1)]
+        if bits == 24:
+            for x in range(width):
+                out += row[3 * x:3 * x + 3] + b"\0"
+            continue
+        per_byte = 8 // bits
+        mask = (1 << bits) - 1
+        for x in range(width):
+            index = row[x // per_byte] >> (8 - bits * (x % per_byte + 1)) & mask
+            if index >= colours:
+                return None
+            out += table[index]
+    return bytes(out)
+
+
 def utf16z(text):
     return text.encode("utf-16-le") + b"\0\0"
 
@@ -721,7 +769,17 @@ def cpp_source(script):
         for i in range(0, len(data), 20):
             lines.append("    " + ", ".join(str(b) for b in data[i:i + 20]) + ",")
         lines.append("};")
-        entries.append(f"    {{{rtype}, {rid}, {name}}},")
+        pixels = script.pixels32.get((rtype, rid))
+        if pixels is None:
+            entries.append(f"    {{{rtype}, {rid}, {name}}},")
+            continue
+        # A string literal compiles far quicker than a quarter of a million numbers.
+        lines.append(f"// its pixels for 32-bit bitmaps, {len(pixels)} bytes")
+        lines.append(f"alignas(64) constexpr BYTE {name}Pixels[{len(pixels) + 1}] =")
+        for i in range(0, len(pixels), 24):
+            lines.append('    "' + "".join(f"\\x{b:02x}" for b in pixels[i:i + 24]) + '"')
+        lines.append(";")
+        entries.append(f"    {{{rtype}, {rid}, {name}, {{{name}Pixels, {len(pixels)}}}}},")
     lines += ["", "constexpr Resource kResources[] = {", *entries, "};", "",
               "// Linking this object is what gives the executable its resources.",
               "[[maybe_unused]] const bool kHandedOver = (UseModuleResources(kResources), true);",

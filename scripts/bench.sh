@@ -38,7 +38,7 @@ else
     echo "Host round trips..." >&2
     "$python" bench/host.py "$out" >"$out/host.jsonl"
     echo "Start-up on X..." >&2
-    "$python" bench/startup.py "$out" . --runs 10 >"$out/startup.jsonl"
+    "$python" bench/startup.py "$out" . --runs 20 >"$out/startup.jsonl"
 fi
 "$python" bench/report.py "$out/image.json" "$out/host.jsonl" "$out/startup.jsonl" \
     | tee "$out/results.md"

@@ -16,11 +16,12 @@ for kind in "${kinds[@]}"; do
         posix)
             scripts/deps.sh package
             # Installed under /usr, as the .deb packages are (the library in the multiarch
-            # folder), and built with the hardening flags Debian builds its packages with.
+            # folder), built with the hardening flags Debian builds its packages with, and
+            # with the system's core X libraries shared, as a distribution's programs use them.
             export DEB_BUILD_MAINT_OPTIONS=hardening=+all
             cppflags=$(dpkg-buildflags --get CPPFLAGS)
             cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DSPLASHWND_TESTS=OFF \
-                -DCMAKE_INSTALL_PREFIX=/usr \
+                -DCMAKE_INSTALL_PREFIX=/usr -DSPLASHWND_STATIC_X11=OFF \
                 -DCMAKE_C_FLAGS="$cppflags $(dpkg-buildflags --get CFLAGS)" \
                 -DCMAKE_CXX_FLAGS="$cppflags $(dpkg-buildflags --get CXXFLAGS)" \
                 -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \

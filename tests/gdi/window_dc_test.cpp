@@ -2,6 +2,7 @@
 // clipped to it and to the screen, nothing is drawn for a hidden window; palette realization
 // on a palette display tells the top-level windows; LoadBitmapW.
 #include "gdi_fixtures.h"
+#include "kernel/resources.h"
 #include "test_display.h"
 #include "test_user.h"
 
@@ -248,6 +249,62 @@ TEST(LoadBitmapW, MakesTheSplashResourceAndRefusesUnknownIds)
     SetLastError(0);
     EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(4242)), nullptr);
     EXPECT_NE(GetLastError(), 0u);
+}
+
+// The splash picture decoded from its DIB, as CreateDIBitmap makes it, in the device's bytes.
+std::vector<BYTE> DecodedSplash(int width, int height)
+{
+    const posix::res::Resource* resource = posix::res::Find(2, 102); // RT_BITMAP
+    EXPECT_NE(resource, nullptr);
+    if (resource == nullptr)
+        return {};
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(resource->data.data());
+    const BYTE* bits =
+        resource->data.data() + info->bmiHeader.biSize +
+        sizeof(RGBQUAD) * (info->bmiHeader.biClrUsed != 0 ? info->bmiHeader.biClrUsed
+                                                          : 1u << info->bmiHeader.biBitCount);
+    const UniqueBitmap decoded(
+        CreateDIBitmap(nullptr, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS));
+    BITMAP shape{};
+    GetObjectW(decoded.get(), sizeof shape, &shape);
+    EXPECT_EQ(shape.bmWidth, width);
+    EXPECT_EQ(shape.bmHeight, height);
+    std::vector<BYTE> bytes(static_cast<size_t>(shape.bmWidthBytes) * height);
+    GetBitmapBits(decoded.get(), static_cast<LONG>(bytes.size()), bytes.data());
+    return bytes;
+}
+
+std::vector<BYTE> BitsOf(HBITMAP bitmap, size_t size)
+{
+    std::vector<BYTE> bytes(size);
+    EXPECT_EQ(GetBitmapBits(bitmap, static_cast<LONG>(size), bytes.data()),
+              static_cast<LONG>(size));
+    return bytes;
+}
+
+// On a 32-bit display the bitmap is the picture made at build time, elsewhere it is decoded:
+// either way it holds, to the byte, what decoding the resource gives, and drawing on one
+// loaded bitmap changes neither the next one nor the resource.
+TEST(LoadBitmapW, HoldsWhatDecodingTheResourceGivesAndKeepsItWhenDrawnOn)
+{
+    constexpr int kWidth = 341, kHeight = 195;
+    const std::vector<BYTE> decoded = DecodedSplash(kWidth, kHeight);
+    ASSERT_FALSE(decoded.empty());
+    const UniqueBitmap first(LoadBitmapW(nullptr, MAKEINTRESOURCEW(102)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(BitsOf(first.get(), decoded.size()), decoded);
+
+    const UniqueDc dc = MemoryDc();
+    const HGDIOBJ old = SelectObject(dc.get(), first.get());
+    const COLORREF ink = GetNearestColor(dc.get(), RGB(0x11, 0x22, 0x33));
+    SetPixel(dc.get(), 0, 0, ink);
+    EXPECT_EQ(GetPixel(dc.get(), 0, 0), ink);
+    SelectObject(dc.get(), old);
+
+    const UniqueBitmap second(LoadBitmapW(nullptr, MAKEINTRESOURCEW(102)));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(BitsOf(second.get(), decoded.size()), decoded);
+    EXPECT_NE(BitsOf(first.get(), decoded.size()), decoded);
 }
 
 } // namespace

@@ -190,5 +190,74 @@ class Artwork(unittest.TestCase):
         self.assertEqual(len(set(table)), 256)
 
 
+def dib(width, height, bits, table, rows, compression=0, used=None, size=40):
+    """A packed DIB: header, colour table (RGB triples), then the rows as given."""
+    header = struct.pack("<IiiHHIIiiII", size, width, height, 1, bits, compression, 0, 0, 0,
+                         len(table) if used is None else used, 0)
+    header += bytes(size - len(header))
+    return header + b"".join(bytes((b, g, r, 0)) for r, g, b in table) + b"".join(rows)
+
+
+class Pixels32(unittest.TestCase):
+    """The pictures made at build time for 32-bit device bitmaps: rows from the top, B,G,R,0."""
+
+    RED, GREEN, BLUE, GREY = (0xC0, 0x10, 0x20), (0x01, 0xE0, 0x02), (0x03, 0x04, 0xF0), \
+        (0x80, 0x81, 0x82)
+
+    @staticmethod
+    def px(*colours):
+        return b"".join(bytes((b, g, r, 0)) for r, g, b in colours)
+
+    def test_depths_and_row_orders(self):
+        r, g, b, k = self.RED, self.GREEN, self.BLUE, self.GREY
+        table = [r, g, b, k]
+        cases = {
+            # bottom-up: the last row given is the top one
+            "8-bit bottom-up": (dib(3, 2, 8, table, [bytes((0, 1, 2, 0)), bytes((3, 3, 0, 0))]),
+                                self.px(k, k, r) + self.px(r, g, b)),
+            "4-bit top-down, odd width": (dib(3, -2, 4, table, [bytes((0x01, 0x20, 0, 0)),
+                                                                bytes((0x33, 0x10, 0, 0))]),
+                                          self.px(r, g, b) + self.px(k, k, g)),
+            "1-bit across a byte": (dib(9, -1, 1, [r, b], [bytes((0b10100000, 0b10000000, 0, 0))]),
+                                    self.px(b, r, b, r, r, r, r, r, b)),
+            "24-bit with row padding": (dib(1, 2, 24, [], [bytes((1, 2, 3, 0)), bytes((4, 5, 6, 0))]),
+                                        bytes((4, 5, 6, 0, 1, 2, 3, 0))),
+        }
+        for name, (data, want) in cases.items():
+            with self.subTest(name):
+                self.assertEqual(rc2table.pixels32(data), want)
+
+    def test_what_only_decoding_answers_is_left_to_it(self):
+        table = [self.RED, self.GREEN]
+        row = [bytes((0, 1, 0, 0))]
+        cases = {
+            "index past the table": dib(3, 1, 8, table, [bytes((0, 2, 1, 0))]),
+            "run-length bits": dib(3, 1, 8, table, row, compression=1),
+            "16-bit pixels": dib(2, 1, 16, [], [bytes(4)]),
+            "rows missing": dib(3, 2, 8, table, row),
+            "core header": struct.pack("<IHHHH", 12, 3, 1, 1, 8) + bytes(32),
+            "no width": dib(0, 1, 8, table, row),
+        }
+        for name, data in cases.items():
+            with self.subTest(name):
+                self.assertIsNone(rc2table.pixels32(data))
+
+    def test_the_table_carries_them_for_bitmaps_only(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(RES, "splash.bmp"), "rb") as f:
+                splash = f.read()
+            script = rc2table.Script(os.path.join(RES, "SplashWnd.rc"), [RES, AFX])
+            made = script.pixels32
+            self.assertEqual(list(made), [(rc2table.RT_BITMAP, 102)])
+            width, height = struct.unpack_from("<ii", splash, 18)
+            self.assertEqual(len(made[(rc2table.RT_BITMAP, 102)]), 4 * width * abs(height))
+            out = os.path.join(folder, "table.cpp")
+            self.assertEqual(rc2table.main([os.path.join(RES, "SplashWnd.rc"), "-I", RES, "-I", AFX,
+                                            "-o", out]), 0)
+            with open(out) as f:
+                text = f.read()
+            self.assertIn(f"{{kData0Pixels, {4 * width * abs(height)}}}", text)
+
+
 if __name__ == "__main__":
     unittest.main()

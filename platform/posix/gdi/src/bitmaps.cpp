@@ -34,6 +34,14 @@ HBITMAP NewBitmap(int width, int height, int bitsPerPixel)
     return static_cast<HBITMAP>(Insert(std::move(bitmap)));
 }
 
+HBITMAP NewBitmapOver(int width, int height, int bitsPerPixel, std::span<const BYTE> pixels)
+{
+    BitmapObject bitmap;
+    if (!MakeSurfaceOver(bitmap.surface, width, height, bitsPerPixel, pixels))
+        return nullptr;
+    return static_cast<HBITMAP>(Insert(std::move(bitmap)));
+}
+
 HBITMAP SharedMonoBitmap()
 {
     static HBITMAP shared = []

@@ -1,5 +1,6 @@
 // LoadBitmapW: an RT_BITMAP resource (a packed DIB) as a bitmap compatible with the screen.
 #include "kernel/resources.h"
+#include "dc_surface.h"
 #include "dib_bitmaps.h"
 
 using namespace posix::gdi;
@@ -21,6 +22,13 @@ HBITMAP WINAPI LoadBitmapW(HINSTANCE, LPCWSTR lpBitmapName)
     DibInfo info;
     if (!ParseDibInfo(resource->data, info))
         return nullptr;
+    // On a 32-bit display the picture made at build time is the bitmap as decoding would make
+    // it: its pixels are used where they are, nothing is decoded or copied.
+    constexpr int kMadeDepth = 32;
+    if (!resource->pixels32.empty() && CompatibleDepth(nullptr) == kMadeDepth)
+        if (const HBITMAP bitmap =
+                NewBitmapOver(info.width, info.height, kMadeDepth, resource->pixels32))
+            return bitmap;
     const auto bits = resource->data.subspan(info.infoBytes);
     return BitmapFromDib(nullptr, info, bits);
 }

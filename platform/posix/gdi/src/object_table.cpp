@@ -66,6 +66,23 @@ bool MakeSurface(Surface& surface, int width, int height, int bitsPerPixel)
     return true;
 }
 
+bool MakeSurfaceOver(Surface& surface, int width, int height, int bitsPerPixel,
+                     std::span<const BYTE> pixels)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    const size_t stride =
+        display::RowStride(static_cast<size_t>(width), static_cast<size_t>(bitsPerPixel));
+    if (pixels.size() != stride * static_cast<size_t>(height))
+        return false;
+    surface.bits = PixelBytes::Borrowed(pixels);
+    surface.width = width;
+    surface.height = height;
+    surface.bitsPerPixel = bitsPerPixel;
+    surface.stride = static_cast<int>(stride);
+    return true;
+}
+
 HGDIOBJ Insert(Object object)
 {
     if (const auto refuse = InstalledHooks().refuseCreation; refuse && refuse())

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct Surface
 // Allocates a zeroed surface; false (error set) when the size is unreasonable or the memory
 // cannot be had.
 bool MakeSurface(Surface& surface, int width, int height, int bitsPerPixel);
+// A surface over pixels that outlive it (PixelBytes::Borrowed); false, surface untouched, when
+// they are not exactly the bytes of that size and format.
+bool MakeSurfaceOver(Surface& surface, int width, int height, int bitsPerPixel,
+                     std::span<const BYTE> pixels);
 
 struct BitmapObject
 {
@@ -105,6 +110,9 @@ void SetError(DWORD code);
 
 // A new zeroed device bitmap; null (error set) when it cannot be made.
 HBITMAP NewBitmap(int width, int height, int bitsPerPixel);
+// A new device bitmap over pixels that outlive it, in its own layout (rows as MakeSurface lays
+// them out): read where they are, copied on the first write; null when they do not fit.
+HBITMAP NewBitmapOver(int width, int height, int bitsPerPixel, std::span<const BYTE> pixels);
 
 // Stock and shared objects, made on first use.
 HBITMAP SharedMonoBitmap();

@@ -41,6 +41,16 @@ public:
         return bytes;
     }
 
+    // Bytes that stay where they are, data that outlives every surface (a picture made at
+    // build time): read in place, copied by the first write, as shared bytes are.
+    static PixelBytes Borrowed(std::span<const std::uint8_t> bytes)
+    {
+        PixelBytes borrowed;
+        if (!bytes.empty())
+            borrowed.storage_ = std::make_shared<Block>(bytes);
+        return borrowed;
+    }
+
     std::size_t size() const noexcept { return storage_ ? storage_->size : 0; }
     bool empty() const noexcept { return size() == 0; }
     void clear() noexcept { storage_.reset(); }
@@ -61,7 +71,7 @@ public:
     {
         if (storage_ == nullptr)
             return true;
-        if (storage_.use_count() > 1)
+        if (storage_.use_count() > 1 || storage_->borrowed)
         {
             std::shared_ptr<Block> own = Block::Try(storage_->size);
             if (own == nullptr)
@@ -84,7 +94,21 @@ public:
 private:
     struct Block
     {
-        explicit Block(std::size_t n) : zeroed(n), bytes(zeroed.data()), size(n) {}
+        explicit Block(std::size_t n)
+            : bytes(static_cast<std::uint8_t*>(AllocateZeroed(n, false))), size(n)
+        {
+        }
+        // Never written: a write copies first (TryMakeWritable).
+        explicit Block(std::span<const std::uint8_t> borrowedBytes)
+            : bytes(const_cast<std::uint8_t*>(borrowedBytes.data())), size(borrowedBytes.size()),
+              borrowed(true)
+        {
+        }
+        ~Block()
+        {
+            if (!borrowed)
+                FreeZeroed(bytes, size);
+        }
         Block(const Block&) = delete;
         Block& operator=(const Block&) = delete;
 
@@ -109,9 +133,9 @@ private:
             populated = true;
         }
 
-        ZeroedBytes zeroed;
         std::uint8_t* bytes;
         std::size_t size;
+        bool borrowed = false;
         bool populated = false; // mapped in for writing (large blocks)
     };
 

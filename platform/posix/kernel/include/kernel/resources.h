@@ -18,6 +18,10 @@ struct Resource
     WORD type; // RT_* numeric type
     WORD id;
     std::span<const BYTE> data;
+    // RT_BITMAP: the picture's pixels as a 32-bit device bitmap holds them (top-down rows of
+    // B,G,R,0), made at build time so that loading it on such a display decodes nothing;
+    // empty when none was made.
+    std::span<const BYTE> pixels32{};
 };
 
 // Every resource of this executable.
