@@ -1,9 +1,10 @@
 // GetPrivateProfileStringW and GetPrivateProfileIntW over any bytes as the settings file. The
 // first byte chooses how the rest is stored: as it is, after a UTF-8 mark, widened to UTF-16LE
 // after its mark (text the fuzzer writes as bytes), or as raw UTF-16 units after the mark; and
-// which further questions are asked: answers cut to tiny buffers, the second section's keys,
-// the edge cases. Every lookup reads and parses the file again, so each input asks only a few.
-// Every answer fits its buffer and ends in its terminator; names it lists are looked up again.
+// which further questions are asked: the splash screen's number, answers cut to tiny buffers,
+// the second section's keys, the edge cases. Every lookup reads and parses the file again, so each
+// input asks only a few. Every answer fits its buffer and ends in its terminator; names it lists
+// are looked up again.
 #include "fuzz_support.h"
 
 #include <cstdio>
@@ -122,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::u16string value(260, u'\0');
     Get(u"OEM", u"SplashWnd", value, path);
-    ::GetPrivateProfileIntW(u"OEM", u"SplashWndTime", 500, path);
+    // The number the splash screen reads takes the path of the last key's number below.
+    if (mode & 0x10)
+        ::GetPrivateProfileIntW(u"OEM", u"SplashWndTime", 500, path);
 
     // Room for any list the file can hold: it has at most as many characters as the input bytes.
     const std::size_t listSize = std::min<std::size_t>(size + 2, 4096);
