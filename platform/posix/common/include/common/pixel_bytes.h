@@ -71,7 +71,7 @@ public:
     {
         if (storage_ == nullptr)
             return true;
-        if (storage_.use_count() > 1 || storage_->borrowed)
+        if (storage_.use_count() > 1 || storage_->Borrowed())
         {
             std::shared_ptr<Block> own = Block::Try(storage_->size);
             if (own == nullptr)
@@ -94,20 +94,11 @@ public:
 private:
     struct Block
     {
-        explicit Block(std::size_t n)
-            : bytes(static_cast<std::uint8_t*>(AllocateZeroed(n, false))), size(n)
-        {
-        }
+        explicit Block(std::size_t n) : owned(n), bytes(owned.data()), size(n) {}
         // Never written: a write copies first (TryMakeWritable).
         explicit Block(std::span<const std::uint8_t> borrowedBytes)
-            : bytes(const_cast<std::uint8_t*>(borrowedBytes.data())), size(borrowedBytes.size()),
-              borrowed(true)
+            : bytes(const_cast<std::uint8_t*>(borrowedBytes.data())), size(borrowedBytes.size())
         {
-        }
-        ~Block()
-        {
-            if (!borrowed)
-                FreeZeroed(bytes, size);
         }
         Block(const Block&) = delete;
         Block& operator=(const Block&) = delete;
@@ -133,9 +124,11 @@ private:
             populated = true;
         }
 
+        bool Borrowed() const noexcept { return bytes != owned.data(); }
+
+        ZeroedBytes owned; // none when the bytes are borrowed
         std::uint8_t* bytes;
         std::size_t size;
-        bool borrowed = false;
         bool populated = false; // mapped in for writing (large blocks)
     };
 
