@@ -102,17 +102,17 @@ bool ParseDibInfo(std::span<const BYTE> bytes, DibInfo& info)
     if (!reader.Seek(tableStart))
         return Fail();
     const size_t entries = TableEntries(info.bitCount, *clrUsed);
+    if (entries > reader.Remaining() / sizeof(RGBQUAD))
+        return Fail();
+    const std::span<const BYTE> table = *reader.Take(entries * sizeof(RGBQUAD));
     info.colors.clear();
-    for (size_t i = 0; i < entries; ++i)
+    // Above 8 bpp the table is an optimisation only; true-colour pixels carry RGB.
+    if (info.bitCount <= 8)
     {
-        const auto quad = reader.U32();
-        if (!quad)
-            return Fail();
-        info.colors.push_back(RGB(static_cast<BYTE>(*quad >> 16), static_cast<BYTE>(*quad >> 8),
-                                  static_cast<BYTE>(*quad)));
+        info.colors.reserve(entries);
+        for (size_t i = 0; i < table.size(); i += sizeof(RGBQUAD))
+            info.colors.push_back(RGB(table[i + 2], table[i + 1], table[i]));
     }
-    if (info.bitCount > 8)
-        info.colors.clear(); // an optimisation table only; true-colour pixels carry RGB
     info.infoBytes = reader.Position();
     return true;
 }

@@ -1,7 +1,6 @@
 // Logical palettes, their selection and realization into the system palette of a palette
 // device, UpdateColors and nearest-colour lookups. On a true-colour display realization
 // maps nothing (0) and UpdateColors has nothing to do (FALSE), as on Windows.
-#include "byte_reader.h"
 #include "dc_surface.h"
 #include "hooks.h"
 #include "objects.h"
@@ -9,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 using namespace posix::gdi;
@@ -106,6 +106,7 @@ UINT Realize(DcObject& dc, const PaletteObject& palette, bool foreground)
     size_t nextFree = 0;
     UINT changed = 0;
     dc.paletteMap.clear();
+    dc.paletteMap.reserve(palette.entries.size());
     for (const PALETTEENTRY& entry : palette.entries)
     {
         const COLORREF color = ColorOf(entry);
@@ -146,20 +147,12 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal)
     }
     // The version is not checked, as on Windows; entries follow the two WORDs.
     const size_t count = plpal->palNumEntries;
-    const std::span<const BYTE> bytes(reinterpret_cast<const BYTE*>(plpal),
-                                      offsetof(LOGPALETTE, palPalEntry) +
-                                          count * sizeof(PALETTEENTRY));
-    bytes::ByteReader reader(bytes);
-    reader.Skip(offsetof(LOGPALETTE, palPalEntry));
+    // Copied as bytes: the declared array holds one entry.
+    const auto* entries = reinterpret_cast<const BYTE*>(plpal) + offsetof(LOGPALETTE, palPalEntry);
     PaletteObject palette;
-    for (size_t i = 0; i < count; ++i)
-    {
-        const BYTE r = reader.U8().value_or(0);
-        const BYTE g = reader.U8().value_or(0);
-        const BYTE b = reader.U8().value_or(0);
-        const BYTE flags = reader.U8().value_or(0);
-        palette.entries.push_back({r, g, b, flags});
-    }
+    palette.entries.resize(count);
+    if (count != 0)
+        std::memcpy(palette.entries.data(), entries, count * sizeof(PALETTEENTRY));
     return static_cast<HPALETTE>(Insert(std::move(palette)));
 }
 
