@@ -2,9 +2,10 @@
 // depth, the file's bit count, run-length compression (the top bit) and the size, the rest are
 // the pixels.
 // What the writer saves the reader reads, with the same pixels where the file keeps every
-// colour, and where it does not and the third byte asks, a second round trip changes nothing
-// more (the second trip takes the paths of the first again, so it is not made every time). The
-// writer may refuse only a top-down picture that it was allowed to compress.
+// colour, and where it does not and three bits of the third byte ask, a second round trip
+// changes nothing more (the second trip takes the paths of the first again and doubles the
+// input's cost, so it is made for one input in eight). The writer may refuse only a top-down
+// picture that it was allowed to compress.
 #include "dibapi.h"
 #include "fuzz_support.h"
 #include "memory_file.h"
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t tall = input.Byte();
     const int height = (tall & 0x7F) % kMaxHeight + 1;
     const int fileHeight = tall & 0x80 ? -height : height;
-    const bool bTwice = (tall & 0x40) != 0;
+    const bool bTwice = (tall & 0x70) == 0x70;
     UseDisplay(displayDepth);
 
     const Live before = LiveNow();
