@@ -1,14 +1,15 @@
 // Run-length pictures far larger than the fuzzer's inputs. The input describes a picture
 // compactly, its dimensions and its stream as records each repeated a counted number of times,
-// and is expanded to the real bytes: rows of millions of runs, deltas to the far edge and
-// headers of 2^31 pixels are tried, not only what fits in a few KB. The first byte chooses the
-// form: an RLE8 or RLE4 BMP file for ReadBmpFile, the same bits for CreateDIBitmap directly,
-// or a 16-colour run-length file for ReadRle16File; and with its top bit the size: up to 24 MB,
-// or else up to 64 KB, so that most inputs stay quick.
+// and the readers read the real bytes, written out as they ask for them: rows of millions of
+// runs, deltas to the far edge and headers of 2^31 pixels are tried, not only what fits in a
+// few KB. The first byte chooses the form: an RLE8 or RLE4 BMP file for ReadBmpFile, the same
+// bits for CreateDIBitmap directly, or a 16-colour run-length file for ReadRle16File; and with
+// its top bit the size: up to 24 MB, or else up to 64 KB, so that most inputs stay quick.
 #include "dibapi.h"
 #include "fuzz_support.h"
 #include "memory_file.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -24,6 +25,8 @@ using namespace fuzzing;
 constexpr std::size_t kMaxExpanded = std::size_t{24} << 20;
 // The expansion of an input without the size bit: rows of tens of thousands of runs.
 constexpr std::size_t kModerateExpanded = std::size_t{64} << 10;
+// Of the mutants that ask for the large size, the share that keeps it.
+constexpr unsigned kLargeOneIn = 2;
 // Room in front of the stream for the file's headers and colour table, and behind it for the
 // end of bitmap.
 constexpr std::size_t kHeaderRoom = 14 + sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
@@ -84,9 +87,9 @@ std::uint32_t SizeFrom(CInput& input)
     }
 }
 
-// A block for the expanded bytes, made once and kept: a fresh zeroed block of up to 24 MB for
-// every input would cost more than most inputs' own work. Block 1 holds a 16-colour file's row
-// record while block 0 holds the file.
+// A block made once and kept: a fresh zeroed block of up to 24 MB for every input would cost
+// more than most inputs' own work. Block 0 holds the patterns of a stream's pieces, block 1 a
+// 16-colour file's row record or the bits written out for CreateDIBitmap.
 std::span<BYTE> Block(std::size_t which)
 {
     static std::vector<BYTE> s_blocks[2];
@@ -96,8 +99,7 @@ std::span<BYTE> Block(std::size_t which)
     return block;
 }
 
-// The expanded bytes in a block, after room kept in front for a header, never more than the
-// limit.
+// Expanded bytes in a block, after room kept in front for a header, never more than the limit.
 class CStream
 {
 public:
@@ -120,15 +122,54 @@ public:
             record.size();
         if (total == 0)
             return;
-        BYTE* const first = m_block.data() + m_front + m_size;
-        std::memmove(first, record.data(), record.size());
-        for (std::size_t filled = record.size(); filled < total;)
+        std::memmove(m_block.data() + m_front + m_size, record.data(), record.size());
+        RepeatInPlace(m_block.subspan(m_front + m_size, total), record.size());
+        m_size += total;
+    }
+
+    // The room in front, for the length, and the record after it.
+    std::span<BYTE> Front() { return m_block.first(m_front); }
+    std::span<const BYTE> Whole() const { return m_block.first(m_front + m_size); }
+    void Clear() { m_size = 0; }
+
+    // Fills out with copies of its first period bytes, doubling the copied part at each step.
+    static void RepeatInPlace(std::span<BYTE> out, std::size_t period)
+    {
+        for (std::size_t filled = period; filled < out.size();)
         {
-            const std::size_t count = std::min(filled, total - filled);
-            std::memcpy(first + filled, first, count);
+            const std::size_t count = std::min(filled, out.size() - filled);
+            std::memcpy(out.data() + filled, out.data(), count);
             filled += count;
         }
-        m_size += total;
+    }
+
+private:
+    std::span<BYTE> m_block;
+    std::size_t m_front;
+    std::size_t m_limit;
+    std::size_t m_size = 0;
+};
+
+// A stream as pieces, each a pattern repeated: the pattern is kept once, and the bytes are
+// written out only where they are asked for, so that a reader which copies a 24 MB file or
+// stops early pays for that alone. A header may go in front once the stream is known.
+class CPieces
+{
+public:
+    explicit CPieces(std::size_t limit) : m_limit(std::min(limit, kMaxExpanded)) {}
+
+    std::size_t Room() const { return m_size < m_limit ? m_limit - m_size : 0; }
+    std::size_t StreamSize() const { return m_size; }
+    std::size_t Size() const { return m_front.size() + m_size; }
+
+    // The pattern repeat times, or as many whole times as there is room for.
+    void Repeat(std::span<const BYTE> pattern, std::uint64_t repeat)
+    {
+        if (pattern.empty())
+            return;
+        const std::uint64_t times = std::min<std::uint64_t>(repeat, Room() / pattern.size());
+        if (times != 0)
+            Append(pattern, static_cast<std::size_t>(times) * pattern.size());
     }
     void Add(std::span<const BYTE> bytes) { Repeat(bytes, 1); }
     void AddDword(std::uint32_t value)
@@ -138,46 +179,96 @@ public:
         Add(bytes);
     }
     // Past the limit: the end of bitmap after a stream that filled it.
-    void AddTail(std::span<const BYTE> bytes)
+    void AddTail(std::span<const BYTE> bytes) { Append(bytes, bytes.size()); }
+    void SetFront(std::span<const BYTE> bytes) { m_front.assign(bytes.begin(), bytes.end()); }
+
+    // The bytes from position on, as many as out holds.
+    void CopyOut(std::size_t position, std::span<BYTE> out) const
     {
-        std::memcpy(m_block.data() + m_front + m_size, bytes.data(), bytes.size());
-        m_size += bytes.size();
+        if (out.empty())
+            return;
+        if (position < m_front.size())
+        {
+            const std::size_t count = std::min(out.size(), m_front.size() - position);
+            std::memcpy(out.data(), m_front.data() + position, count);
+            out = out.subspan(count);
+            position += count;
+        }
+        if (out.empty())
+            return;
+        position -= m_front.size();
+        auto piece = std::upper_bound(m_pieces.begin(), m_pieces.end(), position,
+                                      [](std::size_t at, const Piece& p) { return at < p.at; });
+        for (--piece; !out.empty(); ++piece)
+        {
+            const std::span<const BYTE> pattern = Pattern(*piece);
+            const std::size_t offset = position - piece->at;
+            const std::size_t count = std::min(out.size(), piece->size - offset);
+            // The rest of the pattern the position falls in, then whole patterns.
+            const std::size_t head = std::min(count, pattern.size() - offset % pattern.size());
+            std::memcpy(out.data(), pattern.data() + offset % pattern.size(), head);
+            if (count > head)
+            {
+                const std::span<BYTE> whole = out.subspan(head, count - head);
+                std::memcpy(whole.data(), pattern.data(), std::min(whole.size(), pattern.size()));
+                CStream::RepeatInPlace(whole, pattern.size());
+            }
+            out = out.subspan(count);
+            position += count;
+        }
     }
 
-    // The room in front, for the header, and the stream after it.
-    std::span<BYTE> Front() { return m_block.first(m_front); }
-    std::span<const BYTE> Bytes() const { return m_block.subspan(m_front, m_size); }
-    std::span<const BYTE> Whole() const { return m_block.first(m_front + m_size); }
-    void Clear() { m_size = 0; }
-
 private:
-    std::span<BYTE> m_block;
-    std::size_t m_front;
+    struct Piece
+    {
+        std::size_t at;      // where in the stream it starts
+        std::size_t pattern; // where in the block its pattern lies
+        std::size_t patternSize;
+        std::size_t size;
+    };
+
+    std::span<const BYTE> Pattern(const Piece& piece) const
+    {
+        return m_patterns.subspan(piece.pattern, piece.patternSize);
+    }
+    void Append(std::span<const BYTE> pattern, std::size_t size)
+    {
+        // Never more pattern bytes than stream bytes, so the block always has room.
+        std::memmove(m_patterns.data() + m_patternsUsed, pattern.data(), pattern.size());
+        m_pieces.push_back({m_size, m_patternsUsed, pattern.size(), size});
+        m_patternsUsed += pattern.size();
+        m_size += size;
+    }
+
+    std::span<BYTE> m_patterns = Block(0);
+    std::size_t m_patternsUsed = 0;
+    std::vector<Piece> m_pieces;
+    std::vector<BYTE> m_front;
     std::size_t m_limit;
     std::size_t m_size = 0;
 };
 
-// A file read from bytes kept elsewhere, as the readers see a file on disk.
-class CViewFile : public CFile
+// A file read from pieces, as the readers see a file on disk.
+class CPiecesFile : public CFile
 {
 public:
-    explicit CViewFile(std::span<const BYTE> bytes) : m_bytes(bytes) {}
+    explicit CPiecesFile(const CPieces& pieces) : m_pieces(pieces) {}
 
     UINT Read(void* lpBuf, UINT nCount) override
     {
-        const std::size_t count = std::min<std::size_t>(nCount, m_bytes.size() - m_nPosition);
+        const std::size_t count = std::min<std::size_t>(nCount, m_pieces.Size() - m_nPosition);
         if (count != 0)
-            std::memcpy(lpBuf, m_bytes.data() + m_nPosition, count);
+            m_pieces.CopyOut(m_nPosition, {static_cast<BYTE*>(lpBuf), count});
         m_nPosition += count;
         return static_cast<UINT>(count);
     }
     void Write(const void*, UINT) override { Fail("a reader wrote to its file"); }
-    ULONGLONG GetLength() const override { return m_bytes.size(); }
+    ULONGLONG GetLength() const override { return m_pieces.Size(); }
     ULONGLONG GetPosition() const override { return m_nPosition; }
     void Close() override {}
 
 private:
-    std::span<const BYTE> m_bytes;
+    const CPieces& m_pieces;
     std::size_t m_nPosition = 0;
 };
 
@@ -188,7 +279,7 @@ std::vector<BYTE> Copy(std::span<const std::uint8_t> bytes)
 
 // RLE8 or RLE4 records until the input ends: encoded runs, ends of line, deltas, absolute
 // runs, ends of bitmap and raw bytes.
-void RunLengthStream(CInput& input, bool fourBits, bool noEnd, CStream& stream)
+void RunLengthStream(CInput& input, bool fourBits, bool noEnd, CPieces& stream)
 {
     while (stream.Room() > 0 && !input.Empty())
     {
@@ -249,20 +340,28 @@ BITMAPINFOHEADER HeaderOf(const Mode& mode, bool fourBits, LONG width, LONG heig
     return header;
 }
 
-std::vector<RGBQUAD> ColorsFor(DWORD count)
+// A colour table of 256 distinct entries, made once.
+const std::array<RGBQUAD, 256>& Colors()
 {
-    std::vector<RGBQUAD> colors(count);
-    for (DWORD i = 0; i < count; ++i)
-        colors[i] = {static_cast<BYTE>(i * 7), static_cast<BYTE>(i * 13),
-                     static_cast<BYTE>(255 - i), 0};
-    return colors;
+    static const std::array<RGBQUAD, 256> s_colors = []
+    {
+        std::array<RGBQUAD, 256> colors{};
+        for (std::size_t i = 0; i < colors.size(); ++i)
+            colors[i] = {static_cast<BYTE>(i * 7), static_cast<BYTE>(i * 13),
+                         static_cast<BYTE>(255 - i), 0};
+        return colors;
+    }();
+    return s_colors;
 }
 
+// The bitmap a call made is of the size its header says. Its pixels are not read back: that
+// is the plain targets' work, and at these sizes it would be most of the generator's.
 void CheckBitmap(HBITMAP hBitmap, LONG width, LONG height)
 {
-    const std::vector<DWORD> pixels = ReadPixels(hBitmap);
-    Check(pixels.size() ==
-              static_cast<std::size_t>(width) * static_cast<std::size_t>(std::llabs(height)),
+    BITMAP bm{};
+    Check(::GetObjectW(hBitmap, sizeof bm, &bm) != 0, "GetObjectW refused a bitmap the call made");
+    Check(bm.bmWidth == width && static_cast<std::uint64_t>(bm.bmHeight) ==
+                                     static_cast<std::uint64_t>(std::llabs(height)),
           "the bitmap is not the header's size");
     ::DeleteObject(hBitmap);
 }
@@ -273,14 +372,15 @@ void ReadBmp(CInput& input, const Mode& mode, bool fourBits, LONG width, LONG he
     const DWORD colors = fourBits ? colorByte % 17 : colorByte;
     const DWORD tableSize = colors ? colors : (fourBits ? 16 : 256);
     const DWORD offBits = 14 + sizeof(BITMAPINFOHEADER) + tableSize * sizeof(RGBQUAD);
-    CStream stream(Block(0), offBits, mode.large ? kMaxExpanded : kModerateExpanded);
+    CPieces stream(mode.large ? kMaxExpanded : kModerateExpanded);
     RunLengthStream(input, fourBits, mode.noEnd, stream);
 
-    const BITMAPINFOHEADER header = HeaderOf(mode, fourBits, width, height, stream.Size(), colors);
-    const std::vector<RGBQUAD> table = ColorsFor(tableSize);
-    const DWORD fileSize = static_cast<DWORD>(offBits + stream.Size());
+    const BITMAPINFOHEADER header =
+        HeaderOf(mode, fourBits, width, height, stream.StreamSize(), colors);
+    const DWORD fileSize = static_cast<DWORD>(offBits + stream.StreamSize());
     const DWORD reserved = 0;
-    BYTE* at = stream.Front().data();
+    BYTE front[kHeaderRoom];
+    BYTE* at = front;
     const auto put = [&](const void* data, std::size_t size)
     {
         std::memcpy(at, data, size);
@@ -291,9 +391,10 @@ void ReadBmp(CInput& input, const Mode& mode, bool fourBits, LONG width, LONG he
     put(&reserved, 4);
     put(&offBits, 4);
     put(&header, sizeof header);
-    put(table.data(), table.size() * sizeof(RGBQUAD));
+    put(Colors().data(), tableSize * sizeof(RGBQUAD));
+    stream.SetFront({front, at});
 
-    CViewFile file(stream.Whole());
+    CPiecesFile file(stream);
     BITMAPINFO bmi{};
     RGBQUAD readColors[256]{};
     CString message;
@@ -305,18 +406,20 @@ void ReadBmp(CInput& input, const Mode& mode, bool fourBits, LONG width, LONG he
 
 void CreateDirect(CInput& input, const Mode& mode, LONG width, LONG height)
 {
-    CStream stream(Block(0), 0, mode.large ? kMaxExpanded : kModerateExpanded);
+    CPieces stream(mode.large ? kMaxExpanded : kModerateExpanded);
     RunLengthStream(input, mode.fourBits, mode.noEnd, stream);
-    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    // The bits in memory, as CreateDIBitmap takes them.
+    const std::span<BYTE> bits = Block(1).first(std::max<std::size_t>(stream.Size(), 1));
+    bits[0] = 0;
+    stream.CopyOut(0, bits.first(stream.Size()));
+    BYTE info[sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)];
     const BITMAPINFOHEADER header = HeaderOf(mode, mode.fourBits, width, height, stream.Size(), 0);
-    std::memcpy(info.data(), &header, sizeof header);
-    const std::vector<RGBQUAD> table = ColorsFor(256);
-    std::memcpy(info.data() + sizeof header, table.data(), table.size() * sizeof(RGBQUAD));
-    const BYTE none = 0;
+    std::memcpy(info, &header, sizeof header);
+    std::memcpy(info + sizeof header, Colors().data(), sizeof(RGBQUAD) * Colors().size());
     const HDC hDC = ::GetDC(nullptr);
     const HBITMAP hBitmap =
-        ::CreateDIBitmap(hDC, &header, CBM_INIT, stream.Size() == 0 ? &none : stream.Bytes().data(),
-                         reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+        ::CreateDIBitmap(hDC, &header, CBM_INIT, bits.data(),
+                         reinterpret_cast<const BITMAPINFO*>(info), DIB_RGB_COLORS);
     ::ReleaseDC(nullptr, hDC);
     if (hBitmap)
         CheckBitmap(hBitmap, width, height);
@@ -328,7 +431,7 @@ void CreateDirect(CInput& input, const Mode& mode, LONG width, LONG height)
 void ReadRle16(CInput& input, const Mode& mode, LONG width, LONG height)
 {
     const std::size_t limit = mode.large ? kMaxExpanded : kModerateExpanded;
-    CStream file(Block(0), 0, limit);
+    CPieces file(limit);
     file.AddDword(static_cast<DWORD>(width));
     file.AddDword(static_cast<DWORD>(height));
     file.AddDword(input.Dword());
@@ -374,7 +477,7 @@ void ReadRle16(CInput& input, const Mode& mode, LONG width, LONG height)
     if (record.Size() != 0)
         close(std::nullopt, 1);
 
-    CViewFile view(file.Bytes());
+    CPiecesFile view(file);
     BITMAPINFOHEADER header{};
     RGBQUAD colors[16]{};
     if (const HBITMAP hBitmap = ReadRle16File(nullptr, &view, &header, colors))
@@ -382,6 +485,22 @@ void ReadRle16(CInput& input, const Mode& mode, LONG width, LONG height)
 }
 
 } // namespace
+
+#ifdef SPLASHWND_LIBFUZZER
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+// libFuzzer's own mutations; but a large input costs a hundred small ones, so of the mutants
+// with the large-size bit only one in kLargeOneIn keeps it, and the others try the same records
+// at the moderate size.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t maxSize, unsigned int seed)
+{
+    size = LLVMFuzzerMutate(data, size, maxSize);
+    if (size != 0 && ModeOf(data[0]).large && seed % kLargeOneIn != 0)
+        data[0] &= 0x7F;
+    return size;
+}
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
